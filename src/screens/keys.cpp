@@ -1,0 +1,20 @@
+#include "screens/keys.h"
+
+namespace kv20 {
+
+void post_key(Instrument& in, KeyEvent key) {
+    if (in.pending_key == KEY_NONE) in.pending_key = key;
+}
+
+void step_up_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max) {
+    const std::uint32_t sum = value + in.edit_step;
+    value = sum > max ? min : sum;
+}
+
+void step_down_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max) {
+    const std::uint32_t difference = value - in.edit_step;
+    // Unsigned: a step below zero wraps to a huge value, which the maximum test must also catch.
+    value = (difference < min || difference > value) ? max : difference;
+}
+
+}  // namespace kv20

@@ -1,0 +1,17 @@
+// The one-slot input latch and the wrap-around steps of the speed settings.
+#pragma once
+
+#include <cstdint>
+
+#include "core/instrument.h"
+
+namespace kv20 {
+
+// Keeps the first key given since the last screen call; later ones are lost.
+void post_key(Instrument& in, KeyEvent key);
+// Adds edit_step; a step past the maximum lands on the minimum.
+void step_up_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max);
+// Subtracts edit_step; a step below the minimum lands on the maximum.
+void step_down_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max);
+
+}  // namespace kv20

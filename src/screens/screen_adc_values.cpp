@@ -1,0 +1,8 @@
+#include "screens/screens.h"
+
+namespace kv20 {
+
+// Draws nothing yet; consumes its key.
+void screen_adc_values(Instrument& in) { in.pending_key = KEY_NONE; }
+
+}  // namespace kv20

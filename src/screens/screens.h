@@ -1,0 +1,33 @@
+// Every screen of the instrument. A screen draws itself completely into the cleared frame, then
+// acts on pending_key and empties it. Screens compare by address.
+#pragma once
+
+#include "core/instrument.h"
+
+namespace kv20 {
+
+void screen_main(Instrument& in);
+void screen_main_menu(Instrument& in);
+void screen_asi_setup(Instrument& in);
+void screen_zero_asi(Instrument& in);
+void screen_log_menu(Instrument& in);
+void screen_log_view(Instrument& in);
+void screen_log_erase(Instrument& in);
+void screen_log_busy(Instrument& in);
+void screen_disp_setup(Instrument& in);
+void screen_contrast(Instrument& in);
+void screen_adc_values(Instrument& in);
+void screen_calibrate(Instrument& in);
+void screen_done(Instrument& in);
+void screen_flight_toggle(Instrument& in);
+void screen_reset_distance(Instrument& in);
+void screen_max_airspeed(Instrument& in);
+
+inline constexpr ScreenFn all_screens[] = {
+    screen_main,       screen_main_menu,  screen_asi_setup,     screen_zero_asi,
+    screen_log_menu,   screen_log_view,   screen_log_erase,     screen_log_busy,
+    screen_disp_setup, screen_contrast,   screen_adc_values,    screen_calibrate,
+    screen_done,       screen_flight_toggle, screen_reset_distance, screen_max_airspeed,
+};
+
+}  // namespace kv20
