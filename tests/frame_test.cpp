@@ -1,10 +1,10 @@
+#include "lcd/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "lcd/frame.h"
 
 namespace kv20 {
 namespace {

@@ -5,7 +5,7 @@
 namespace kv20 {
 
 class InstrumentHost {
-public:
+  public:
     virtual ~InstrumentHost() = default;
 
     virtual void present_lcd() = 0;

@@ -50,8 +50,8 @@ void load_cal_defaults(Instrument& in) {
 void clamp_speeds(Instrument& in) {
     Settings& s = in.settings;
     const SpeedRange range = speed_range(s.asi_unit);
-    std::uint32_t* const speeds[] = {&s.asi_span, &s.high_alarm_speed, &s.low_alarm_speed,
-                                     &s.vs_speed, &s.vf_speed,          &s.vno_speed,
+    std::uint32_t* const speeds[] = {&s.asi_span,  &s.high_alarm_speed, &s.low_alarm_speed,
+                                     &s.vs_speed,  &s.vf_speed,         &s.vno_speed,
                                      &s.vne_speed, &s.flight_to_speed};
     for (std::uint32_t* v : speeds) {
         if (*v > range.max) *v = range.max;

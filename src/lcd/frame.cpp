@@ -6,13 +6,19 @@ namespace kv20 {
 
 namespace {
 
-bool on_screen(std::uint8_t x, std::uint8_t y) { return x < LCD_WIDTH && y < LCD_HEIGHT; }
+bool on_screen(std::uint8_t x, std::uint8_t y) {
+    return x < LCD_WIDTH && y < LCD_HEIGHT;
+}
 
-int byte_index(std::uint8_t x, std::uint8_t y) { return (y / 8) * LCD_WIDTH + x; }
+int byte_index(std::uint8_t x, std::uint8_t y) {
+    return (y / 8) * LCD_WIDTH + x;
+}
 
 }  // namespace
 
-void lcd_clear(LcdFrame& frame) { std::memset(frame.bytes, 0, sizeof frame.bytes); }
+void lcd_clear(LcdFrame& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+}
 
 bool lcd_test(const LcdFrame& frame, std::uint8_t x, std::uint8_t y) {
     if (!on_screen(x, y)) return false;
@@ -90,8 +96,8 @@ void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1
 void lcd_fill(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
               PlotMode mode) {
     // A wider counter, since x1 may be 255.
-    for (unsigned x = x0; x <= x1; ++x) lcd_line(frame, static_cast<std::int32_t>(x), y0,
-                                                  static_cast<std::int32_t>(x), y1, mode);
+    for (unsigned x = x0; x <= x1; ++x)
+        lcd_line(frame, static_cast<std::int32_t>(x), y0, static_cast<std::int32_t>(x), y1, mode);
 }
 
 }  // namespace kv20

@@ -42,7 +42,9 @@ std::uint32_t in_unit(std::uint32_t mph, std::uint8_t unit) {
 
 }  // namespace
 
-std::uint32_t read_adc(Instrument& in) { return in.adc_input; }
+std::uint32_t read_adc(Instrument& in) {
+    return in.adc_input;
+}
 
 std::int32_t isqrt(std::int32_t n) {
     std::int32_t result = 0;

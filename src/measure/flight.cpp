@@ -29,11 +29,17 @@ void minute_step(Instrument& in) {
 
 }  // namespace
 
-void distance_reset(Instrument& in) { in.distance_acc = 0; }
+void distance_reset(Instrument& in) {
+    in.distance_acc = 0;
+}
 
-void log_commit(Instrument& in) { ++in.hook_counts.log_commit; }
+void log_commit(Instrument& in) {
+    ++in.hook_counts.log_commit;
+}
 
-void log_erase(Instrument& in) { ++in.hook_counts.log_erase; }
+void log_erase(Instrument& in) {
+    ++in.hook_counts.log_erase;
+}
 
 void flight_start(Instrument& in) {
     in.flight_counted = 0;
@@ -42,7 +48,9 @@ void flight_start(Instrument& in) {
     if (in.settings.dist_zero_auto == 1) distance_reset(in);
 }
 
-void flight_stop(Instrument& in) { flight_end(in); }
+void flight_stop(Instrument& in) {
+    flight_end(in);
+}
 
 void flight_second(Instrument& in) {
     const Settings& s = in.settings;

@@ -7,6 +7,11 @@
 
 namespace kv20 {
 
+// One of the five real keys; any other nonzero code is consumed without effect.
+inline bool is_key(KeyEvent key) {
+    return key >= KEY_PUSH && key <= KEY_F2;
+}
+
 // Keeps the first key given since the last screen call; later ones are lost.
 void post_key(Instrument& in, KeyEvent key);
 // Adds edit_step; a step past the maximum lands on the minimum.

@@ -1,8 +1,30 @@
+#include <cstdio>
+
+#include "lcd/text.h"
+#include "lcd/widgets.h"
 #include "screens/screens.h"
 
 namespace kv20 {
 
-// Draws nothing yet; consumes its key.
-void screen_adc_values(Instrument& in) { in.pending_key = KEY_NONE; }
+namespace {
+
+// The main menu item that opens this screen, selected again when the screen is left.
+constexpr std::uint8_t MENU_ITEM = 4;
+
+}  // namespace
+
+void screen_adc_values(Instrument& in) {
+    draw_title(in, " ADC VALUES ");
+    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "ASI: %u", static_cast<unsigned>(in.adc_raw));
+    draw_row(in, 0, 16, text, 0);
+
+    if (in.pending_key == KEY_PUSH && in.cursor == 0) {
+        in.cursor = MENU_ITEM;
+        in.current_screen = screen_main_menu;
+    }
+    in.pending_key = KEY_NONE;
+}
 
 }  // namespace kv20

@@ -1,8 +1,78 @@
+#include <cstdio>
+
+#include "lcd/text.h"
+#include "lcd/widgets.h"
 #include "screens/screens.h"
 
 namespace kv20 {
 
-// Draws nothing yet; consumes its key.
-void screen_log_view(Instrument& in) { in.pending_key = KEY_NONE; }
+namespace {
+
+struct LogPage {
+    std::uint8_t first_entry;  // numbered from 1, as shown
+    std::uint8_t entries;
+    std::uint8_t top_y;
+};
+
+// Page 0 gives its first row to "*** DONE ***".
+constexpr LogPage log_pages[] = {{1, 6, 16}, {7, 7, 8}, {14, 7, 8}, {21, 4, 8}};
+constexpr std::uint8_t LAST_PAGE = sizeof log_pages / sizeof log_pages[0] - 1;
+
+// Hours above 99 mark a slot that holds no flight.
+constexpr std::uint8_t MAX_LOGGED_HOURS = 99;
+
+void draw_entry(Instrument& in, int number, std::uint8_t y) {
+    const std::uint8_t hours = in.flight_log.hours[number - 1];
+    const std::uint8_t minutes = in.flight_log.minutes[number - 1];
+    char time[12];
+    if (hours > MAX_LOGGED_HOURS) {
+        std::snprintf(time, sizeof time, "-----");
+    } else if (in.settings.hour_fract_dec == 1) {
+        std::snprintf(time, sizeof time, "%02d.%02d", int{hours}, int{minutes});
+    } else {
+        std::snprintf(time, sizeof time, "%02d:%02d", int{hours}, int{minutes});
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d: %s", number, time);
+    draw_row(in, 0, y, text, 0);
+}
+
+void draw_page(Instrument& in) {
+    if (in.cursor > LAST_PAGE) return;
+    if (in.cursor == 0) text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, 1);
+    const LogPage& page = log_pages[in.cursor];
+    for (int i = 0; i < page.entries; ++i) {
+        draw_entry(in, page.first_entry + i, static_cast<std::uint8_t>(page.top_y + 8 * i));
+    }
+}
+
+}  // namespace
+
+void screen_log_view(Instrument& in) {
+    draw_title(in, " FLIGHT LOG ");
+    draw_page(in);
+
+    switch (in.pending_key) {
+        case KEY_PUSH:
+            // Only the first page carries the way back.
+            if (in.cursor == 0) {
+                in.cursor = 1;
+                in.editing = 0;
+                in.current_screen = screen_log_menu;
+            }
+            break;
+        case KEY_CW:
+        case KEY_F2:
+            if (in.cursor < LAST_PAGE) ++in.cursor;
+            break;
+        case KEY_CCW:
+        case KEY_F1:
+            if (in.cursor > 0) --in.cursor;
+            break;
+        default:
+            break;
+    }
+    in.pending_key = KEY_NONE;
+}
 
 }  // namespace kv20

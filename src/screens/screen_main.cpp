@@ -1,15 +1,138 @@
+#include <cstdio>
+
+#include "lcd/text.h"
+#include "lcd/words.h"
+#include "measure/airspeed.h"
+#include "screens/keys.h"
+#include "screens/main_screen.h"
 #include "screens/screens.h"
 
 namespace kv20 {
 
-void draw_main_screen(Instrument&) {}
+namespace {
+
+constexpr std::uint32_t DISTANCE_UNKNOWN = 65535;
+constexpr std::uint8_t BAR_END = 113;
+
+const char* unit_name(std::uint8_t unit) {
+    return unit_names[unit < 3 ? unit : UNIT_MPH];
+}
+
+void draw_distance(Instrument& in) {
+    const std::uint32_t tenths = in.distance_acc / 720;
+    char text[32];
+    if (tenths == DISTANCE_UNKNOWN) {
+        std::snprintf(text, sizeof text, "D???.?");
+    } else {
+        // The panel formats the distance from a floating-point value; keep its rounding.
+        double distance = tenths * 0.1;
+        if (in.settings.asi_unit == UNIT_KMH) distance = tenths * 1609 * 0.0001;
+        if (in.settings.asi_unit == UNIT_KNOTS) distance = tenths * 869 * 0.0001;
+        std::snprintf(text, sizeof text, "D%5.1f", distance);
+    }
+    text_normal(in.frame, 66, 0, text, 0, 1, 0);
+}
+
+void draw_flight_time(Instrument& in) {
+    char text[32];
+    std::snprintf(text, sizeof text, in.settings.hour_fract_dec == 1 ? "T%02d.%02d" : "T%02d:%02d",
+                  int{in.flight_hour}, int{in.flight_min});
+    text_normal(in.frame, 66, 8, text, 0, 1, 0);
+}
+
+void draw_threshold_tick(Instrument& in, std::uint8_t on, std::uint32_t speed, float bar_scale) {
+    if (on != 1) return;
+    const std::int32_t p = bar_position(speed, bar_scale);
+    if (p > BAR_END) return;
+    lcd_line(in.frame, p, 46, p, 54, PLOT_SET);
+}
+
+void draw_scale(Instrument& in) {
+    char text[32];
+    lcd_line(in.frame, 0, 44, 0, 47, PLOT_SET);
+    text_normal(in.frame, 0, 36, "0", 0, 1, 0);
+    lcd_line(in.frame, 56, 44, 56, 47, PLOT_SET);
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(in.settings.asi_span / 2));
+    text_normal_centered(in.frame, 57, 36, text, 0, 1, 0);
+    lcd_line(in.frame, 113, 44, 113, 47, PLOT_SET);
+    std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(in.settings.asi_span));
+    text_normal(in.frame, 91, 36, text, 0, 1, 0);
+}
+
+void draw_markers(Instrument& in, float bar_scale) {
+    const Settings& s = in.settings;
+    const struct {
+        std::uint32_t speed;
+        const char* caption;
+    } markers[] = {
+        {s.vs_speed, "\x80"}, {s.vf_speed, "\x81"}, {s.vno_speed, "\x82"}, {s.vne_speed, "\x83"}};
+    for (const auto& m : markers) {
+        if (m.speed > s.asi_span) continue;
+        const std::int32_t p = bar_position(m.speed, bar_scale);
+        lcd_line(in.frame, p, 47, p, 54, PLOT_SET);
+        // The cleared box lets a later marker cover an earlier one where they overlap.
+        lcd_fill(in.frame, static_cast<std::uint8_t>(p - 4), 56, static_cast<std::uint8_t>(p + 3),
+                 63, PLOT_CLEAR);
+        text_normal(in.frame, static_cast<std::uint8_t>(p - 4), 56, m.caption, 0, 1, 0);
+    }
+}
+
+void draw_max_pointer(Instrument& in, float bar_scale) {
+    std::int32_t m =
+        in.max_airspeed > in.settings.asi_span ? BAR_END : bar_position(in.max_airspeed, bar_scale);
+    if (m > BAR_END) m = BAR_END;
+    lcd_line(in.frame, m, 46, m, 54, PLOT_SET);
+    lcd_line(in.frame, m - 2, 44, m + 2, 44, PLOT_SET);
+    lcd_line(in.frame, m - 1, 45, m + 1, 45, PLOT_SET);
+    lcd_plot(in.frame, static_cast<std::uint8_t>(m), 46, PLOT_SET);
+}
+
+}  // namespace
+
+float bar_scale_of(std::uint32_t asi_span) {
+    return static_cast<float>(asi_span) / 113.0f;
+}
+
+std::int32_t bar_position(std::uint32_t speed, float bar_scale) {
+    return static_cast<std::int32_t>(static_cast<double>(speed) / static_cast<double>(bar_scale));
+}
+
+void draw_bar_graph(Instrument& in) {
+    const Settings& s = in.settings;
+    const float bar_scale = bar_scale_of(s.asi_span);
+    lcd_rect(in.frame, 0, 47, 113, 54, PLOT_SET);
+    draw_threshold_tick(in, s.low_alarm_on, s.low_alarm_speed, bar_scale);
+    draw_threshold_tick(in, s.high_alarm_on, s.high_alarm_speed, bar_scale);
+    draw_scale(in);
+    draw_markers(in, bar_scale);
+    const std::int32_t b =
+        in.airspeed > s.asi_span ? BAR_END : bar_position(in.airspeed, bar_scale);
+    if (b > 0 && (!alarm_condition(in) || in.blink_phase == 1)) {
+        lcd_fill(in.frame, 1, 49, static_cast<std::uint8_t>(b), 52, PLOT_TOGGLE);
+    }
+    draw_max_pointer(in, bar_scale);
+}
+
+void draw_main_screen(Instrument& in) {
+    text_normal(in.frame, 68, 19, unit_name(in.settings.asi_unit), 1, 1, 0);
+    draw_distance(in);
+    draw_flight_time(in);
+    draw_bar_graph(in);
+    if (!alarm_condition(in) || in.blink_phase == 1) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(in.airspeed));
+        text_big(in.frame, 0, 3, text);
+    }
+}
 
 void screen_main(Instrument& in) {
     draw_main_screen(in);
     const KeyEvent key = in.pending_key;
     if (key == KEY_NONE) return;
-    // While the alarm sounds, the first key only acknowledges it.
-    if (in.alarm_active != 0 && in.alarm_ack == 0) {
+    if (!is_key(key)) {
+        // Not a key of the instrument: consumed without effect.
+    } else if (in.alarm_active != 0 && in.alarm_ack == 0) {
+        // While the alarm sounds, the first key only acknowledges it.
         in.alarm_ack = 1;
     } else if (key == KEY_PUSH) {
         in.cursor = 0;

@@ -1,8 +1,71 @@
+#include "core/hooks.h"
+#include "lcd/icons.h"
+#include "lcd/text.h"
+#include "lcd/widgets.h"
 #include "screens/screens.h"
 
 namespace kv20 {
 
-// Draws nothing yet; consumes its key.
-void screen_main_menu(Instrument& in) { in.pending_key = KEY_NONE; }
+namespace {
+
+struct MenuItem {
+    const char* first_line;
+    const char* second_line;  // nullptr for a one-line caption
+    IconId icon;
+    ScreenFn opens;
+};
+
+constexpr MenuItem menu_items[] = {
+    {"EXIT", "MENU", ICON_EXIT, screen_main},
+    {"FLIGHT", "LOG", ICON_LOG, screen_log_menu},
+    {"DISPLAY", "SETUP", ICON_DISPLAY, screen_disp_setup},
+    {"AIRSPEED", "SETUP", ICON_DIAL, screen_asi_setup},
+    {"ADC", "VALUES", ICON_SIGNAL, screen_adc_values},
+    {"CALIBRATE", nullptr, ICON_TOOLS, screen_calibrate},
+};
+constexpr std::uint8_t ITEM_COUNT = sizeof menu_items / sizeof menu_items[0];
+constexpr std::uint8_t ITEM_COUNT_PLAIN = 4;
+
+void draw_item(Instrument& in, const MenuItem& item) {
+    if (item.second_line == nullptr) {
+        text_normal_centered(in.frame, 73, 26, item.first_line, 1, 1, 0);
+    } else {
+        text_normal_centered(in.frame, 73, 18, item.first_line, 1, 1, 0);
+        text_normal_centered(in.frame, 73, 36, item.second_line, 1, 1, 0);
+    }
+    lcd_icon(in, item.icon);
+}
+
+}  // namespace
+
+void screen_main_menu(Instrument& in) {
+    const std::uint8_t count = in.factory_mode == 1 ? ITEM_COUNT : ITEM_COUNT_PLAIN;
+    draw_title(in, " MAIN MENU ");
+    scroll_bar(in, in.cursor, count);
+    // The item follows cursor alone: a factory item stays shown after the switch goes off.
+    if (in.cursor < ITEM_COUNT) draw_item(in, menu_items[in.cursor]);
+
+    switch (in.pending_key) {
+        case KEY_PUSH:
+            if (in.cursor < ITEM_COUNT) {
+                in.current_screen = menu_items[in.cursor].opens;
+                if (in.cursor == 0) settings_commit(in);
+                in.cursor = 0;
+                in.editing = 0;
+            }
+            break;
+        case KEY_CW:
+        case KEY_F2:
+            if (in.cursor < count - 1) ++in.cursor;
+            break;
+        case KEY_CCW:
+        case KEY_F1:
+            if (in.cursor > 0) --in.cursor;
+            break;
+        default:
+            break;
+    }
+    in.pending_key = KEY_NONE;
+}
 
 }  // namespace kv20

@@ -1,8 +1,28 @@
+#include <cstdio>
+
+#include "lcd/text.h"
+#include "lcd/widgets.h"
+#include "measure/airspeed.h"
+#include "screens/keys.h"
 #include "screens/screens.h"
 
 namespace kv20 {
 
-// Draws nothing yet; consumes its key.
-void screen_max_airspeed(Instrument& in) { in.pending_key = KEY_NONE; }
+void screen_max_airspeed(Instrument& in) {
+    draw_title(in, " MAX AIRSPEED ");
+    char text[32];
+    std::snprintf(text, sizeof text, "%u ", static_cast<unsigned>(in.max_airspeed));
+    append_unit_name(in, text, sizeof text);
+    text_normal_centered(in.frame, 57, 25, text, 1, 1, 0);
+    soft_key_label(in, " RESET ");
+    if (in.pending_key == KEY_F1) {
+        max_reset(in);
+        in.current_screen = screen_done;
+        in.return_screen = screen_main;
+    } else if (is_key(in.pending_key)) {
+        in.current_screen = screen_main;
+    }
+    in.pending_key = KEY_NONE;
+}
 
 }  // namespace kv20

@@ -24,9 +24,9 @@ void screen_reset_distance(Instrument& in);
 void screen_max_airspeed(Instrument& in);
 
 inline constexpr ScreenFn all_screens[] = {
-    screen_main,       screen_main_menu,  screen_asi_setup,     screen_zero_asi,
-    screen_log_menu,   screen_log_view,   screen_log_erase,     screen_log_busy,
-    screen_disp_setup, screen_contrast,   screen_adc_values,    screen_calibrate,
+    screen_main,       screen_main_menu,     screen_asi_setup,      screen_zero_asi,
+    screen_log_menu,   screen_log_view,      screen_log_erase,      screen_log_busy,
+    screen_disp_setup, screen_contrast,      screen_adc_values,     screen_calibrate,
     screen_done,       screen_flight_toggle, screen_reset_distance, screen_max_airspeed,
 };
 

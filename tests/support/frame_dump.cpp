@@ -41,12 +41,14 @@ bool next_token(std::istream& is, std::string& token) {
         if (c == '#') {
             std::string ignored;
             std::getline(is, ignored);
-        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            if (!token.empty()) return true;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!token.empty()) return true;
+        } else {
             token += c;
-            return true;
         }
     }
-    return false;
+    return !token.empty();
 }
 
 }  // namespace

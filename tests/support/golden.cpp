@@ -27,10 +27,9 @@ std::string golden_path(const std::string& name) {
     if (std::memcmp(expected->bytes, frame.bytes, sizeof frame.bytes) == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << "frame differs from " << path << "\nexpected:\n"
-           << frame_to_ascii(*expected) << "actual:\n"
-           << frame_to_ascii(frame) << frame_diff(*expected, frame);
+    return ::testing::AssertionFailure() << "frame differs from " << path << "\nexpected:\n"
+                                         << frame_to_ascii(*expected) << "actual:\n"
+                                         << frame_to_ascii(frame) << frame_diff(*expected, frame);
 }
 
 }  // namespace kv20::test

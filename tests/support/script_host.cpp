@@ -33,9 +33,13 @@ void ScriptHost::close() {
     if (!running_) closed_ = true;
 }
 
-void ScriptHost::key(KeyEvent key) { post_key(in_, key); }
+void ScriptHost::key(KeyEvent key) {
+    post_key(in_, key);
+}
 
-void ScriptHost::slide(std::uint32_t position) { in_.adc_input = position; }
+void ScriptHost::slide(std::uint32_t position) {
+    in_.adc_input = position;
+}
 
 void ScriptHost::tick(int count) {
     for (int i = 0; i < count; ++i) tick_100ms(in_);
@@ -70,7 +74,9 @@ void ScriptHost::lcd_view_hide() {
     if (closing_) ++after_close;
 }
 
-void ScriptHost::lcd_view_show() { ++shows; }
+void ScriptHost::lcd_view_show() {
+    ++shows;
+}
 
 void ScriptHost::lamp_show(bool lit) {
     ++lamp_calls;

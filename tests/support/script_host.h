@@ -14,7 +14,7 @@
 namespace kv20::test {
 
 class ScriptHost : public InstrumentHost {
-public:
+  public:
     explicit ScriptHost(Instrument& in) : in_(in) {}
 
     // Called inside every pump_messages, where the window's handlers run. pump_count is 1 for the
@@ -80,7 +80,7 @@ public:
 
     Instrument& instrument() { return in_; }
 
-private:
+  private:
     Instrument& in_;
     bool running_ = false;
     bool restart_ = false;

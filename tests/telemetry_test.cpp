@@ -1,0 +1,48 @@
+#include "measure/telemetry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "measure/airspeed.h"
+
+namespace kv20 {
+namespace {
+
+TEST(Telemetry, LinesForSpeeds) {
+    struct Case {
+        std::uint32_t mph;
+        const char* line;
+    };
+    const Case cases[] = {{0, "FF 5 1 80 0 0 0"},
+                          {16, "FF 5 1 80 10 0 10"},
+                          {100, "FF 5 1 80 64 0 64"},
+                          {250, "FF 5 1 80 FA 0 FA"},
+                          // Not reachable by sampling, but the record must stay well formed.
+                          {0x1FF, "FF 5 1 80 FF 1 0"}};
+    for (const Case& c : cases) {
+        Instrument in{};
+        in.airspeed_native = c.mph;
+        telemetry_build(in);
+        EXPECT_EQ(std::string(in.telemetry_text), c.line);
+        EXPECT_EQ(in.telemetry_speed, c.mph);
+        EXPECT_EQ(in.telemetry_packet[6], (in.telemetry_packet[4] + in.telemetry_packet[5]) % 256);
+    }
+}
+
+TEST(Telemetry, CarriesMphWhateverTheDisplayUnit) {
+    Instrument in{};
+    load_defaults(in);
+    load_cal_defaults(in);
+    in.settings.asi_filter = FILTER_NONE;
+    in.settings.asi_unit = UNIT_KMH;
+    in.adc_input = 667;  // isqrt(15 * 667) = 100
+    asi_sample(in);
+    EXPECT_EQ(in.airspeed, 160u);
+    telemetry_build(in);
+    EXPECT_EQ(std::string(in.telemetry_text), "FF 5 1 80 64 0 64");
+}
+
+}  // namespace
+}  // namespace kv20
