@@ -9,25 +9,14 @@
 namespace kv20 {
 namespace {
 
+using test::band_shows;
 using test::lit_count;
 using test::powered_instrument;
 using test::same_region;
 using test::screen_pass;
 
 Instrument on_screen(ScreenFn screen, std::uint8_t cursor = 0, std::uint8_t editing = 0) {
-    Instrument in = powered_instrument();
-    in.current_screen = screen;
-    in.cursor = cursor;
-    in.editing = editing;
-    return in;
-}
-
-// The 8-row band from top y holds exactly this text, plain or inverted, and nothing else.
-bool band_shows(const LcdFrame& f, std::uint8_t x, std::uint8_t y, const char* text,
-                std::uint8_t invert) {
-    LcdFrame expected{};
-    text_normal(expected, x, y, text, 0, 1, invert);
-    return same_region(f, expected, 0, y, 113, y + 7);
+    return test::instrument_on(screen, cursor, editing);
 }
 
 TEST(DispSetup, RowsFollowCursorAndEditing) {

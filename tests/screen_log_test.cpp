@@ -11,6 +11,7 @@
 namespace kv20 {
 namespace {
 
+using test::band_shows;
 using test::lit_count;
 using test::powered_instrument;
 using test::same_region;
@@ -23,15 +24,6 @@ Instrument on_screen(ScreenFn screen, std::uint8_t cursor) {
     in.editing = 0;
     in.hook_counts = {};
     return in;
-}
-
-// True when the 8-row band at y holds exactly the given normal-height text starting at x and
-// nothing else across the whole width.
-bool band_shows(const LcdFrame& frame, std::uint8_t y, std::uint8_t x, const char* text,
-                std::uint8_t invert = 0) {
-    LcdFrame expected{};
-    text_normal(expected, x, y, text, 0, 1, invert);
-    return same_region(frame, expected, 0, y, LCD_WIDTH - 1, y + 7);
 }
 
 bool band_shows_done(const LcdFrame& frame, std::uint8_t invert) {
@@ -84,7 +76,7 @@ TEST(LogMenu, ViewLogOpensPageZeroWithDoneInverted) {
     ASSERT_EQ(in.current_screen, screen_log_view);
     const LcdFrame& frame = screen_pass(in);
     EXPECT_TRUE(band_shows_done(frame, 1));
-    EXPECT_TRUE(band_shows(frame, 16, 0, "1: 00:00"));
+    EXPECT_TRUE(band_shows(frame, 0, 16, "1: 00:00"));
 }
 
 TEST(LogMenu, BusyInFlightReturnsWithViewLogSelected) {
@@ -100,7 +92,7 @@ TEST(LogMenu, BusyInFlightReturnsWithViewLogSelected) {
         EXPECT_EQ(in.cursor, 1) << int{key};
         EXPECT_EQ(in.pending_key, KEY_NONE);
         const LcdFrame& frame = screen_pass(in);
-        EXPECT_TRUE(band_shows(frame, 16, 0, "VIEW LOG", 1)) << int{key};
+        EXPECT_TRUE(band_shows(frame, 0, 16, "VIEW LOG", 1)) << int{key};
     }
 }
 
@@ -138,7 +130,7 @@ TEST(LogMenu, TakeOffRowFollowsDetectFromTheNextPass) {
     EXPECT_EQ(lit_count(toggled, 0, 48, LCD_WIDTH - 1, 63), 0)
         << "the pass that handles the key was drawn before it";
     const LcdFrame& detect = screen_pass(in);
-    EXPECT_TRUE(band_shows(detect, 48, 0, "FLIGHT T/O: 30"));
+    EXPECT_TRUE(band_shows(detect, 0, 48, "FLIGHT T/O: 30"));
 
     // Under DETECT the selection reaches the new row; back under MANUAL it stops at FLIGHT again.
     screen_pass(in, KEY_PUSH);
@@ -216,7 +208,7 @@ TEST(LogMenu, TakeOffSpeedIsShownInThreePlaces) {
         in.settings.flight_detect_auto = 1;
         in.settings.asi_unit = UNIT_KMH;
         in.settings.flight_to_speed = speed;
-        EXPECT_TRUE(band_shows(screen_pass(in), 48, 0, text)) << text;
+        EXPECT_TRUE(band_shows(screen_pass(in), 0, 48, text)) << text;
     }
 }
 
@@ -261,7 +253,7 @@ TEST(LogView, EntryTexts) {
         in.settings.hour_fract_dec = c.dec;
         in.flight_log.hours[c.index] = c.hours;
         in.flight_log.minutes[c.index] = c.minutes;
-        EXPECT_TRUE(band_shows(screen_pass(in), c.y, 0, c.text)) << c.what;
+        EXPECT_TRUE(band_shows(screen_pass(in), 0, c.y, c.text)) << c.what;
     }
 }
 
@@ -371,7 +363,7 @@ TEST(LogErase, ConfirmedEraseReturnsThroughDoneOnEraseLog) {
     screen_pass(in, KEY_CCW);
     EXPECT_EQ(in.current_screen, screen_log_menu);
     EXPECT_EQ(in.cursor, 2);
-    EXPECT_TRUE(band_shows(screen_pass(in), 24, 0, "ERASE LOG", 1));
+    EXPECT_TRUE(band_shows(screen_pass(in), 0, 24, "ERASE LOG", 1));
 }
 
 TEST(LogErase, Frame) {

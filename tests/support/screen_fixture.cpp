@@ -1,5 +1,6 @@
 #include "support/screen_fixture.h"
 
+#include "lcd/text.h"
 #include "screens/screens.h"
 
 namespace kv20::test {
@@ -10,6 +11,14 @@ Instrument powered_instrument() {
     load_cal_defaults(in);
     in.current_screen = screen_main;
     in.edit_step = 1;
+    return in;
+}
+
+Instrument instrument_on(ScreenFn screen, std::uint8_t cursor, std::uint8_t editing) {
+    Instrument in = powered_instrument();
+    in.current_screen = screen;
+    in.cursor = cursor;
+    in.editing = editing;
     return in;
 }
 
@@ -28,6 +37,13 @@ bool same_region(const LcdFrame& a, const LcdFrame& b, int x0, int y0, int x1, i
             if (lcd_test(a, ux, uy) != lcd_test(b, ux, uy)) return false;
         }
     return true;
+}
+
+bool band_shows(const LcdFrame& f, std::uint8_t x, std::uint8_t y, const char* text,
+                std::uint8_t invert) {
+    LcdFrame expected{};
+    text_normal(expected, x, y, text, 0, 1, invert);
+    return same_region(f, expected, 0, y, LCD_WIDTH - 1, y + 7);
 }
 
 int lit_count(const LcdFrame& f, int x0, int y0, int x1, int y1) {

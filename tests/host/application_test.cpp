@@ -1,0 +1,106 @@
+#include "host/application.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+#include <vector>
+
+#include "host/faceplate.h"
+#include "host_tests.h"
+
+namespace kv20::host::test {
+
+namespace {
+
+Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
+
+MainWindow* the_window() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = dynamic_cast<MainWindow*>(w)) return window;
+    }
+    return nullptr;
+}
+
+QPushButton* button(const char* name) {
+    return the_window()->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// Start-up and the event loop as the program runs them, with the error display recorded instead
+// of shown in a message box.
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void close_while_running_ends_with_exit_code_0();
+    void damaged_faceplate_is_shown_and_ends_with_exit_code_1();
+    void exception_in_a_handler_is_shown_and_ends_the_program_data();
+    void exception_in_a_handler_is_shown_and_ends_the_program();
+
+private:
+    QStringList shown_;
+};
+
+void ApplicationTest::init() {
+    shown_.clear();
+    app().set_error_display([this](const QString& message) { shown_ << message; });
+}
+
+void ApplicationTest::cleanup() { app().set_error_display({}); }
+
+void ApplicationTest::close_while_running_ends_with_exit_code_0() {
+    bool running_at_close = false;
+    bool visible_after_on = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(300, [&] {
+            running_at_close = the_window()->running();
+            the_window()->close();
+        });
+        button("Button1")->click();  // returns once the instrument has ended
+        visible_after_on = the_window() != nullptr && the_window()->isVisible();
+    });
+    const int code = app().run_window(faceplate_jpeg(), {.pace_splash = false});
+    QCOMPARE(code, 0);
+    QVERIFY(running_at_close);
+    QVERIFY(!visible_after_on);
+    QVERIFY(shown_.isEmpty());
+}
+
+void ApplicationTest::damaged_faceplate_is_shown_and_ends_with_exit_code_1() {
+    const auto whole = faceplate_jpeg();
+    const std::vector<unsigned char> half(whole.begin(), whole.begin() + whole.size() / 2);
+    QCOMPARE(app().run_window(half), 1);
+    QCOMPARE(shown_.size(), 1);
+    QVERIFY2(shown_[0].startsWith("The faceplate picture is damaged: Premature end"),
+             qPrintable(shown_[0]));
+    QVERIFY(the_window() == nullptr);
+}
+
+void ApplicationTest::exception_in_a_handler_is_shown_and_ends_the_program_data() {
+    QTest::addColumn<bool>("instrument_on");
+    QTest::newRow("instrument off") << false;
+    QTest::newRow("instrument running") << true;
+}
+
+void ApplicationTest::exception_in_a_handler_is_shown_and_ends_the_program() {
+    QFETCH(bool, instrument_on);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(200, [] { throw std::runtime_error("the sensor caught fire"); });
+        if (instrument_on) button("Button1")->click();
+    });
+    QCOMPARE(app().run_window(faceplate_jpeg(), {.pace_splash = false}), 1);
+    QCOMPARE(shown_, QStringList{QStringLiteral("the sensor caught fire")});
+}
+
+int run_application_tests(int argc, char** argv) {
+    ApplicationTest suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+}  // namespace kv20::host::test
+
+#include "application_test.moc"

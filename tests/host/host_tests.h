@@ -1,0 +1,10 @@
+// The window's test suites, each run by host_tests_main.cpp in one Application.
+#pragma once
+
+namespace kv20::host::test {
+
+int run_jpeg_image_tests(int argc, char** argv);
+int run_main_window_tests(int argc, char** argv);
+int run_application_tests(int argc, char** argv);
+
+}  // namespace kv20::host::test

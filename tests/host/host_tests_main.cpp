@@ -1,0 +1,12 @@
+// Runs every suite of the window's tests in one Application, the one the program itself uses.
+#include "host/application.h"
+#include "host_tests.h"
+
+int main(int argc, char** argv) {
+    kv20::host::Application app(argc, argv);
+    int failed = 0;
+    failed += kv20::host::test::run_jpeg_image_tests(argc, argv);
+    failed += kv20::host::test::run_main_window_tests(argc, argv);
+    failed += kv20::host::test::run_application_tests(argc, argv);
+    return failed == 0 ? 0 : 1;
+}

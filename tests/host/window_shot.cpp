@@ -1,0 +1,35 @@
+// Takes a picture of the running window: switches it on, moves the slider once the splash is
+// over, and after another second grabs the window into the given PNG file.
+//   kv20_window_shot docs/window.png
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <cstdio>
+
+#include "host/application.h"
+#include "host/faceplate.h"
+
+int main(int argc, char** argv) {
+    kv20::host::Application app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()));
+    window.show();
+    int code = 0;
+    QTimer::singleShot(3000, [&] {
+        window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1500);
+    });
+    QTimer::singleShot(4200, [&] {
+        if (!window.grab().save(output)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            code = 1;
+        }
+        window.close();
+    });
+    QTimer::singleShot(200, [&] { window.findChild<QPushButton*>("Button1")->click(); });
+    app.exec();
+    return code;
+}
