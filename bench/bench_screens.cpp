@@ -1,0 +1,54 @@
+// One pass of each screen, as the run loop does it: clear the frame, call the screen.
+#include <benchmark/benchmark.h>
+
+#include "screens/screens.h"
+#include "support/screen_fixture.h"
+
+namespace kv20 {
+namespace {
+
+// A typical moment on each screen: in flight at cruise speed, a maximum held, a distance flown.
+Instrument typical(ScreenFn screen) {
+    Instrument in = test::powered_instrument();
+    in.airspeed = in.airspeed_native = 72;
+    in.max_airspeed = 96;
+    in.distance_acc = 1234 * 720;
+    in.in_flight = 1;
+    in.flight_hour = 1;
+    in.flight_min = 23;
+    in.adc_raw = 1234;
+    in.factory_mode = 1;
+    in.return_screen = screen_main;
+    in.current_screen = screen;
+    in.cursor = screen == screen_asi_setup ? 9 : 1;
+    return in;
+}
+
+void pass(benchmark::State& state, ScreenFn screen) {
+    Instrument in = typical(screen);
+    for (auto _ : state) {
+        lcd_clear(in.frame);
+        in.current_screen(in);
+        benchmark::DoNotOptimize(in.frame.bytes);
+    }
+}
+
+BENCHMARK_CAPTURE(pass, screen_main, screen_main);
+BENCHMARK_CAPTURE(pass, screen_main_menu, screen_main_menu);
+BENCHMARK_CAPTURE(pass, screen_asi_setup, screen_asi_setup);
+BENCHMARK_CAPTURE(pass, screen_zero_asi, screen_zero_asi);
+BENCHMARK_CAPTURE(pass, screen_log_menu, screen_log_menu);
+BENCHMARK_CAPTURE(pass, screen_log_view, screen_log_view);
+BENCHMARK_CAPTURE(pass, screen_log_erase, screen_log_erase);
+BENCHMARK_CAPTURE(pass, screen_log_busy, screen_log_busy);
+BENCHMARK_CAPTURE(pass, screen_disp_setup, screen_disp_setup);
+BENCHMARK_CAPTURE(pass, screen_contrast, screen_contrast);
+BENCHMARK_CAPTURE(pass, screen_adc_values, screen_adc_values);
+BENCHMARK_CAPTURE(pass, screen_calibrate, screen_calibrate);
+BENCHMARK_CAPTURE(pass, screen_done, screen_done);
+BENCHMARK_CAPTURE(pass, screen_flight_toggle, screen_flight_toggle);
+BENCHMARK_CAPTURE(pass, screen_reset_distance, screen_reset_distance);
+BENCHMARK_CAPTURE(pass, screen_max_airspeed, screen_max_airspeed);
+
+}  // namespace
+}  // namespace kv20
