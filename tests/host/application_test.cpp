@@ -13,7 +13,9 @@ namespace kv20::host::test {
 
 namespace {
 
-Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
+Application& app() {
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
 
 MainWindow* the_window() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -33,7 +35,7 @@ QPushButton* button(const char* name) {
 class ApplicationTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void close_while_running_ends_with_exit_code_0();
@@ -41,7 +43,7 @@ private slots:
     void exception_in_a_handler_is_shown_and_ends_the_program_data();
     void exception_in_a_handler_is_shown_and_ends_the_program();
 
-private:
+  private:
     QStringList shown_;
 };
 
@@ -50,7 +52,9 @@ void ApplicationTest::init() {
     app().set_error_display([this](const QString& message) { shown_ << message; });
 }
 
-void ApplicationTest::cleanup() { app().set_error_display({}); }
+void ApplicationTest::cleanup() {
+    app().set_error_display({});
+}
 
 void ApplicationTest::close_while_running_ends_with_exit_code_0() {
     bool running_at_close = false;

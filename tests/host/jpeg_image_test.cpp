@@ -48,7 +48,7 @@ std::size_t sof_width_offset(const std::vector<unsigned char>& jpeg) {
 class JpegImageTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void decodes_pixels_where_the_encoder_put_them();
     void faceplate_shows_its_parts_where_the_window_expects_them_data();
     void faceplate_shows_its_parts_where_the_window_expects_them();
@@ -68,9 +68,8 @@ void JpegImageTest::decodes_pixels_where_the_encoder_put_them() {
     QCOMPARE(decoded.size(), QSize(32, 16));
     for (int q = 0; q < 4; ++q) {
         const QColor got = decoded.pixelColor((q % 2) * 16 + 8, (q / 2) * 8 + 4);
-        QVERIFY2(near(got, colours[q], 16), qPrintable(QStringLiteral("quadrant %1: %2")
-                                                           .arg(q)
-                                                           .arg(got.name())));
+        QVERIFY2(near(got, colours[q], 16),
+                 qPrintable(QStringLiteral("quadrant %1: %2").arg(q).arg(got.name())));
     }
 }
 

@@ -33,7 +33,7 @@ namespace {
 // The window as the program builds it, counting what the instrument asks of it. A test acts
 // between passes through on_pump, which runs inside pump_messages as the window's handlers do.
 class TestWindow : public MainWindow {
-public:
+  public:
     explicit TestWindow(WindowOptions options = {.pace_splash = false})
         : MainWindow(faceplate_decode(faceplate_jpeg()), options) {}
 
@@ -98,26 +98,30 @@ public:
     void press(const char* name) { QTest::mouseClick(control<QWidget>(name), Qt::LeftButton); }
     void press_on() { press("Button1"); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         close_asked = true;
         MainWindow::closeEvent(event);
     }
 
-private:
+  private:
     bool in_pass_ = false;
 };
 
-QColor pixel_of(QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at); }
+QColor pixel_of(QWidget* widget, QPoint at) {
+    return widget->grab().toImage().pixelColor(at);
+}
 
-QColor lamp_colour(TestWindow& window) { return pixel_of(window.control<QWidget>("Shape1"), {12, 12}); }
+QColor lamp_colour(TestWindow& window) {
+    return pixel_of(window.control<QWidget>("Shape1"), {12, 12});
+}
 
 }  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void window_is_fixed_titled_and_centred();
     void controls_stand_where_the_form_puts_them_data();
     void controls_stand_where_the_form_puts_them();
@@ -267,8 +271,8 @@ void MainWindowTest::tab_order_follows_the_form() {
     // focus themselves.
     QVERIFY(window.control<QWidget>("Panel1")->focusPolicy() == Qt::NoFocus);
     QVERIFY(window.control<QWidget>("GroupBox1")->focusPolicy() == Qt::NoFocus);
-    const QStringList expected = {"Button1",   "Button2", "TrackBar1", "CheckBox2", "CheckBox3",
-                                  "Button3",   "Button4", "Memo1",     "Button1"};
+    const QStringList expected = {"Button1", "Button2", "TrackBar1", "CheckBox2", "CheckBox3",
+                                  "Button3", "Button4", "Memo1",     "Button1"};
     window.control<QWidget>("Button1")->setFocus();
     QStringList seen = {QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
@@ -436,19 +440,31 @@ void MainWindowTest::lamp_is_red_until_the_first_pass_then_follows_the_alarm() {
         in.alarm_active = 1;
         in.alarm_ack = 0;
         switch (w.passes) {
-            case 1: in.blink_phase = 1; break;
-            case 2: in.blink_phase = 0; break;
-            case 3: in.blink_phase = 1; break;
-            case 4: in.alarm_ack = 1; break;
-            case 5: in.alarm_ack = 0; break;
-            default: w.press("Button2");
+            case 1:
+                in.blink_phase = 1;
+                break;
+            case 2:
+                in.blink_phase = 0;
+                break;
+            case 3:
+                in.blink_phase = 1;
+                break;
+            case 4:
+                in.alarm_ack = 1;
+                break;
+            case 5:
+                in.alarm_ack = 0;
+                break;
+            default:
+                w.press("Button2");
         }
     };
     QCOMPARE(lamp_colour(window), QColor(255, 0, 0));
     window.instrument().sample_due = 0;
     window.instrument().second_due = 0;
     window.press_on();
-    if (window.splash_frames > 0) QCOMPARE(during_splash, QColor(255, 0, 0));
+    QVERIFY(window.splash_frames > 0);
+    QCOMPARE(during_splash, QColor(255, 0, 0));  // the splash leaves the lamp alone
     const QColor red(255, 0, 0);
     const QColor maroon(128, 0, 0);
     const std::vector<QColor> expected = {maroon, red, maroon, red, maroon, red};
@@ -556,7 +572,8 @@ void MainWindowTest::on_pressed_1000_times_while_running_leaves_one_run_loop() {
             in.adc_input = 7;
             w.press_on();
             ++presses;
-        } else if (offs == 0) {
+        } else {
+            // One "OFF" must do; a run loop left beneath would call for more.
             w.press("Button2");
             ++offs;
         }
@@ -610,6 +627,9 @@ void MainWindowTest::close_during_a_held_splash_frame_ends_the_hold() {
     TestWindow window({.pace_splash = true});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.on_pump = [](TestWindow& w) {
+        if (w.passes > 10) w.press("Button2");  // a close that failed must not hang the test
+    };
     QTimer::singleShot(200, &window, &QWidget::close);
     QElapsedTimer clock;
     clock.start();

@@ -19,9 +19,8 @@ int main(int argc, char** argv) {
     kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()));
     window.show();
     int code = 0;
-    QTimer::singleShot(3000, [&] {
-        window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1500);
-    });
+    QTimer::singleShot(
+        3000, [&] { window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1500); });
     QTimer::singleShot(4200, [&] {
         if (!window.grab().save(output)) {
             std::fprintf(stderr, "cannot write %s\n", argv[1]);

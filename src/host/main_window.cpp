@@ -1,0 +1,314 @@
+#include "host/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "core/power.h"
+#include "host/app_icon.h"
+#include "host/click_area.h"
+#include "host/lamp_shape.h"
+#include "host/lcd_view.h"
+#include "screens/keys.h"
+
+namespace kv20::host {
+
+namespace {
+
+constexpr int FONT_PIXELS = 11;
+constexpr int FONT_STRETCH = 90;
+constexpr int TICK_MS = 100;
+constexpr int SLIDER_MAX = 4096;
+
+template <typename Widget, typename... Args>
+Widget* make(QWidget* parent, const char* name, QRect place, const QString& tip, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(place);
+    widget->setToolTip(tip);
+    return widget;
+}
+
+// A label keeps its place but grows to its text, so a long number is never cut off.
+void fit_label(QLabel* label, int least_width) {
+    label->resize(std::max(least_width, label->sizeHint().width()), label->height());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const QImage& faceplate, WindowOptions options) : options_(options) {
+    setWindowTitle(QStringLiteral("Korvantis Tarsilo KV-20"));
+    setWindowIcon(app_icon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    // The toolkit's own font, at the pixel height of the form's "MS Sans Serif", drawn a tenth
+    // narrower: the form's captions were laid out for that narrow face, and at full width
+    // "AirSpeed" would run into the slider's number and "AntiClockwise" past its button.
+    QFont font = QApplication::font();
+    font.setPixelSize(FONT_PIXELS);
+    font.setStretch(FONT_STRETCH);
+    setFont(font);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    create_faceplate(faceplate);
+    create_controls();
+    set_tab_order();
+    create_shortcuts();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    frame_clock_.start();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::create_faceplate(const QImage& faceplate) {
+    Image2 = make<QLabel>(this, "Image2", {0, 0, 310, 310}, {});
+    Image2->setPixmap(QPixmap::fromImage(faceplate));
+
+    Shape1 = make<LampShape>(this, "Shape1", {143, 17, 24, 24}, QStringLiteral("Alarm lamp"));
+
+    Panel1 = make<QFrame>(this, "Panel1", {40, 92, 231, 135}, {});
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    QPalette panel = Panel1->palette();
+    panel.setColor(QPalette::Window, QColor(LCD_PANEL_RGB));
+    Panel1->setPalette(panel);
+    Panel1->setAutoFillBackground(true);
+
+    Image1 = make<LcdView>(
+        Panel1, "Image1", {1, 1, LCD_VIEW_WIDTH, LCD_VIEW_HEIGHT},
+        QStringLiteral("The instrument's LCD, 114 x 64 pixels shown at twice the size"));
+
+    Image3 =
+        make<ClickArea>(this, "Image3", {65, 235, 49, 49}, QStringLiteral("F1 key (or press F1)"));
+    Image5 =
+        make<ClickArea>(this, "Image5", {130, 247, 49, 49},
+                        QStringLiteral("Knob: click to push it, turn the mouse wheel to turn it"));
+    Image6 =
+        make<ClickArea>(this, "Image6", {197, 236, 49, 49}, QStringLiteral("F2 key (or press F2)"));
+    connect(Image3, &ClickArea::clicked, this, &MainWindow::Image3Click);
+    connect(Image5, &ClickArea::clicked, this, &MainWindow::Image5Click);
+    connect(Image6, &ClickArea::clicked, this, &MainWindow::Image6Click);
+    connect(Image5, &ClickArea::turned, this, &MainWindow::Image5Wheel);
+}
+
+void MainWindow::create_controls() {
+    Button4 = make<QPushButton>(this, "Button4", {-1, 286, 65, 25},
+                                QStringLiteral("Turn the knob one step clockwise"),
+                                QStringLiteral("Clockwise"));
+    Button3 = make<QPushButton>(this, "Button3", {236, 286, 75, 25},
+                                QStringLiteral("Turn the knob one step anticlockwise"),
+                                QStringLiteral("AntiClockwise"));
+    Button1 = make<QPushButton>(
+        this, "Button1", {24, 328, 129, 49},
+        QStringLiteral("Switch the instrument on; while it runs, switch it on afresh"),
+        QStringLiteral("ON"));
+    Button2 = make<QPushButton>(this, "Button2", {176, 328, 137, 49},
+                                QStringLiteral("Switch the instrument off"), QStringLiteral("OFF"));
+    connect(Button4, &QPushButton::clicked, this, &MainWindow::Button4Click);
+    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+
+    const QString sensor_tip = QStringLiteral("Raw reading of the pressure sensor, 0 to 4096");
+    Label1 =
+        make<QLabel>(this, "Label1", {344, 16, 43, 13}, sensor_tip, QStringLiteral("AirSpeed"));
+    fit_label(Label1, 43);
+    Label13 = make<QLabel>(this, "Label13", {392, 16, 6, 13}, sensor_tip, QStringLiteral("0"));
+    fit_label(Label13, 6);
+    TrackBar1 = make<QSlider>(this, "TrackBar1", {416, 8, 201, 33}, sensor_tip, Qt::Horizontal);
+    TrackBar1->setRange(0, SLIDER_MAX);
+    TrackBar1->setValue(1);
+    TrackBar1->setTickPosition(QSlider::NoTicks);
+    // Connected after the start position is set: the label shows "0" until the slider moves.
+    connect(TrackBar1, &QSlider::valueChanged, this, &MainWindow::TrackBar1Change);
+
+    CheckBox2 = make<QCheckBox>(this, "CheckBox2", {360, 48, 97, 17},
+                                QStringLiteral("Adds the factory items to the main menu"),
+                                QStringLiteral("Calibrate"));
+    CheckBox3 = make<QCheckBox>(this, "CheckBox3", {472, 48, 97, 17},
+                                QStringLiteral("Adjustments move in steps of ten"),
+                                QStringLiteral("KeyFast"));
+
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1", {319, 78, 297, 306}, {},
+                                QStringLiteral(" Communications "));
+    Memo1 =
+        make<QPlainTextEdit>(GroupBox1, "Memo1", {2, 15, 293, 289},
+                             QStringLiteral("The instrument's serial output, one line per second"));
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Every line is kept; an undo history of appended lines would only double the memory.
+    Memo1->setUndoRedoEnabled(false);
+    Memo1->setMaximumBlockCount(0);
+    Memo1->setTabChangesFocus(true);
+
+    StatusBar1 = make<QStatusBar>(this, "StatusBar1", {0, 385, WINDOW_WIDTH, 19}, {});
+    StatusBar1->setSizeGripEnabled(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(TICK_MS);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    Timer1->start();
+}
+
+// The panel and the group stand in the order as the form lists them, but like the form's
+// containers they never take the focus themselves, so Tab passes over them.
+void MainWindow::set_tab_order() {
+    QWidget* const order[] = {Button1,   Button2, TrackBar1, Panel1,    CheckBox2,
+                              CheckBox3, Button3, Button4,   GroupBox1, Memo1};
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == 0) continue;
+        if (previous != nullptr) setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+// The PC's F1 and F2 keys press the instrument's keys of the same names, wherever the focus is.
+void MainWindow::create_shortcuts() {
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(f1, &QShortcut::activated, this, &MainWindow::Image3Click);
+    connect(f2, &QShortcut::activated, this, &MainWindow::Image6Click);
+}
+
+// "ON" while the instrument is starting or running abandons that power cycle; the handler that is
+// already running power_on further down the stack then starts it afresh. So however often "ON"
+// is pressed, one run loop is ever on the stack.
+void MainWindow::Button1Click() {
+    if (running_) {
+        restart_ = true;
+        end_splash_hold();
+        return;
+    }
+    running_ = true;
+    do {
+        restart_ = false;
+        power_on(in_, *this);
+    } while (restart_ && !closing_);
+    running_ = false;
+    if (closing_) close();
+}
+
+void MainWindow::Button2Click() {
+    in_.power_off = 1;
+}
+void MainWindow::Button3Click() {
+    post_key(in_, KEY_CCW);
+}
+void MainWindow::Button4Click() {
+    post_key(in_, KEY_CW);
+}
+void MainWindow::Image3Click() {
+    post_key(in_, KEY_F1);
+}
+void MainWindow::Image5Click() {
+    post_key(in_, KEY_PUSH);
+}
+void MainWindow::Image6Click() {
+    post_key(in_, KEY_F2);
+}
+
+// The wheel turned away from the user turns the knob clockwise, as a thumb would on the real one.
+void MainWindow::Image5Wheel(int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) post_key(in_, notches > 0 ? KEY_CW : KEY_CCW);
+}
+
+void MainWindow::TrackBar1Change(int position) {
+    in_.adc_input = static_cast<std::uint32_t>(position);
+    Label13->setText(QString::number(position));
+    fit_label(Label13, 6);
+}
+
+void MainWindow::Timer1Timer() {
+    tick_100ms(in_);
+}
+
+// Closing while the instrument runs ends its power cycle first; the "ON" handler then closes the
+// window once power_on has returned, so nothing runs against a window that is going away.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        closing_ = true;
+        end_splash_hold();
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    event->accept();
+}
+
+void MainWindow::present_lcd() {
+    Image1->present(in_.frame);
+}
+
+void MainWindow::pump_messages() {
+    const bool splash_frame = !pass_drawn_;
+    pass_drawn_ = false;
+    QCoreApplication::processEvents();
+    if (splash_frame && options_.pace_splash) hold_splash_frame();
+    frame_clock_.start();
+}
+
+// Waits out the rest of the frame's time in an event loop, so the window stays responsive and an
+// "ON" or a close ends the wait at once.
+void MainWindow::hold_splash_frame() {
+    const qint64 remaining = SPLASH_FRAME_MS - frame_clock_.elapsed();
+    if (remaining <= 0 || cycle_abandoned()) return;
+    QEventLoop hold;
+    QTimer::singleShot(static_cast<int>(remaining), Qt::PreciseTimer, &hold, &QEventLoop::quit);
+    splash_hold_ = &hold;
+    hold.exec();
+    splash_hold_ = nullptr;
+}
+
+void MainWindow::end_splash_hold() {
+    if (splash_hold_ != nullptr) splash_hold_->quit();
+}
+
+void MainWindow::lcd_view_hide() {
+    pass_drawn_ = true;
+    Image1->setVisible(false);
+}
+
+void MainWindow::lcd_view_show() {
+    Image1->setVisible(true);
+}
+
+void MainWindow::lamp_show(bool lit) {
+    Shape1->set_fill(lit ? LAMP_LIT_RGB : LAMP_DARK_RGB);
+}
+
+void MainWindow::comm_append(const char* line) {
+    Memo1->appendPlainText(QString::fromLatin1(line));
+}
+
+bool MainWindow::factory_switch() {
+    return CheckBox2->isChecked();
+}
+bool MainWindow::fast_switch() {
+    return CheckBox3->isChecked();
+}
+
+}  // namespace kv20::host

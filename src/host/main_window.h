@@ -1,0 +1,112 @@
+// The instrument's window: faceplate, lamp and LCD on the left, the outside world's controls and
+// the communications pane on the right. It owns the one Instrument record and is its host.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "core/host.h"
+#include "core/instrument.h"
+
+class QCheckBox;
+class QEventLoop;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTimer;
+
+namespace kv20::host {
+
+class ClickArea;
+class LampShape;
+class LcdView;
+
+struct WindowOptions {
+    // Splash frames are held for about 30 ms each so the animation can be seen; the instrument
+    // itself puts no time between them. Tests switch this off.
+    bool pace_splash = true;
+};
+
+inline constexpr int WINDOW_WIDTH = 621;
+inline constexpr int WINDOW_HEIGHT = 404;
+inline constexpr int SPLASH_FRAME_MS = 30;
+
+class MainWindow : public QWidget, public InstrumentHost {
+  public:
+    explicit MainWindow(const QImage& faceplate, WindowOptions options = {});
+    ~MainWindow() override;
+
+    Instrument& instrument() { return in_; }
+    // From "ON" until the power cycle it started has ended.
+    bool running() const { return running_; }
+
+    void present_lcd() override;
+    void pump_messages() override;
+    void lcd_view_hide() override;
+    void lcd_view_show() override;
+    void lamp_show(bool lit) override;
+    void comm_append(const char* line) override;
+    bool factory_switch() override;
+    bool fast_switch() override;
+    bool cycle_abandoned() override { return restart_ || closing_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void create_faceplate(const QImage& faceplate);
+    void create_controls();
+    void set_tab_order();
+    void create_shortcuts();
+    void hold_splash_frame();
+    void end_splash_hold();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Image3Click();
+    void Image5Click();
+    void Image6Click();
+    void Image5Wheel(int notches);
+    void TrackBar1Change(int position);
+    void Timer1Timer();
+
+    Instrument in_{};
+    WindowOptions options_;
+
+    QLabel* Image2 = nullptr;
+    LampShape* Shape1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    LcdView* Image1 = nullptr;
+    ClickArea* Image3 = nullptr;
+    ClickArea* Image5 = nullptr;
+    ClickArea* Image6 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label13 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    bool running_ = false;
+    bool restart_ = false;
+    bool closing_ = false;
+    // Set by lcd_view_hide: the next pump ends a pass of the run loop, not a splash frame.
+    bool pass_drawn_ = false;
+    QElapsedTimer frame_clock_;
+    QEventLoop* splash_hold_ = nullptr;
+};
+
+}  // namespace kv20::host
