@@ -38,7 +38,8 @@ class ApplicationTest : public QObject {
   private slots:
     void init();
     void cleanup();
-    void close_while_running_ends_with_exit_code_0();
+    void close_ends_the_program_with_exit_code_0_data();
+    void close_ends_the_program_with_exit_code_0();
     void damaged_faceplate_is_shown_and_ends_with_exit_code_1();
     void exception_in_a_handler_is_shown_and_ends_the_program_data();
     void exception_in_a_handler_is_shown_and_ends_the_program();
@@ -56,22 +57,46 @@ void ApplicationTest::cleanup() {
     app().set_error_display({});
 }
 
-void ApplicationTest::close_while_running_ends_with_exit_code_0() {
-    bool running_at_close = false;
-    bool visible_after_on = true;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(300, [&] {
-            running_at_close = the_window()->running();
-            the_window()->close();
+void ApplicationTest::close_ends_the_program_with_exit_code_0_data() {
+    QTest::addColumn<bool>("in_splash");
+    QTest::newRow("during the splash") << true;
+    QTest::newRow("while running") << false;
+}
+
+// Ten times in a row: closing the window ends the instrument first, no pass runs after the
+// close, and the program ends with exit code 0.
+void ApplicationTest::close_ends_the_program_with_exit_code_0() {
+    QFETCH(bool, in_splash);
+    for (int round = 0; round < 10; ++round) {
+        // Every pass calls a backlight hook once; load_defaults calls it once before the splash.
+        std::uint32_t hooks_at_close = 0;
+        std::uint32_t hooks_at_end = 0;
+        bool running_at_close = false;
+        bool visible_after_on = true;
+        QTimer::singleShot(0, [&] {
+            // A paced splash lasts 2.4 s, so 100 ms in is well inside it.
+            QTimer::singleShot(in_splash ? 100 : 300, [&] {
+                running_at_close = the_window()->running();
+                hooks_at_close = the_window()->instrument().hook_counts.hw_backlight_on;
+                the_window()->close();
+            });
+            button("Button1")->click();  // returns once the instrument has ended
+            hooks_at_end = the_window()->instrument().hook_counts.hw_backlight_on;
+            visible_after_on = the_window()->isVisible();
         });
-        button("Button1")->click();  // returns once the instrument has ended
-        visible_after_on = the_window() != nullptr && the_window()->isVisible();
-    });
-    const int code = app().run_window(faceplate_jpeg(), {.pace_splash = false});
-    QCOMPARE(code, 0);
-    QVERIFY(running_at_close);
-    QVERIFY(!visible_after_on);
-    QVERIFY(shown_.isEmpty());
+        const int code = app().run_window(faceplate_jpeg(), {.pace_splash = in_splash});
+        QCOMPARE(code, 0);
+        QVERIFY(running_at_close);
+        QVERIFY(!visible_after_on);
+        QCOMPARE(hooks_at_end, hooks_at_close);
+        if (in_splash) {
+            QCOMPARE(hooks_at_close, 1u);
+        } else {
+            QVERIFY(hooks_at_close > 1u);
+        }
+        QVERIFY(shown_.isEmpty());
+        QVERIFY(the_window() == nullptr);
+    }
 }
 
 void ApplicationTest::damaged_faceplate_is_shown_and_ends_with_exit_code_1() {
