@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <regex>
 
 #include "core/splash.h"
 #include "screens/screens.h"
 #include "support/script_host.h"
+#include "support/soak.h"
 
 namespace kv20 {
 namespace {
@@ -217,7 +217,6 @@ TEST(RunLoop, TwentyFourHoursInDetectMode) {
     Instrument in{};
     ScriptHost host(in);
     host.keep_lines = false;
-    const std::regex line_format("FF 5 1 80 ([0-9A-F]{1,2}) 0 \\1");
     std::uint64_t bad_lines = 0;
     std::uint64_t seen = 0;
     constexpr std::uint64_t ticks = 864000;
@@ -230,8 +229,7 @@ TEST(RunLoop, TwentyFourHoursInDetectMode) {
         }
         if (h.line_count != seen) {
             seen = h.line_count;
-            // Checking every line with a regex costs more than the instrument; sample them.
-            if (seen % 997 == 1 && !std::regex_match(h.last_line, line_format)) ++bad_lines;
+            if (!test::telemetry_line_ok(h.last_line.c_str())) ++bad_lines;
         }
         if (h.passes() == 0) return;
         if (ticked < ticks) {

@@ -42,6 +42,16 @@ TEST(Soak, RandomInputsKeepEveryInvariant) {
     EXPECT_GE(passes, total);
 }
 
+// The soak's line check accepts exactly what the instrument can write.
+TEST(Soak, TelemetryLineCheck) {
+    for (const char* good : {"FF 5 1 80 0 0 0", "FF 5 1 80 10 0 10", "FF 5 1 80 FA 0 FA"})
+        EXPECT_TRUE(test::telemetry_line_ok(good)) << good;
+    for (const char* bad : {"FF 5 1 80 F 0 F", "FF 5 1 80 FB 0 FB", "FF 5 1 80 64 0 65",
+                            "FF 5 1 80 64 1 65", "FF 5 1 80 064 0 064", "FF 5 1 80 fa 0 fa",
+                            "FF 5 1 80 64 0 64 ", "FF 5 1 81 64 0 64", ""})
+        EXPECT_FALSE(test::telemetry_line_ok(bad)) << '"' << bad << '"';
+}
+
 // A stream that breaks off in the middle of an input ends the run cleanly.
 TEST(Soak, ShortStreamsEndCleanly) {
     const std::uint8_t data[] = {0, 2, 2, 7, 1, 3};

@@ -56,25 +56,6 @@ bool is_switch(std::uint8_t v) {
     return v <= 1;
 }
 
-// "FF 5 1 80 S 0 S" with S the speed in upper-case hex, no leading zeros.
-bool telemetry_line_ok(const char* line) {
-    static constexpr char prefix[] = "FF 5 1 80 ";
-    if (std::strncmp(line, prefix, sizeof prefix - 1) != 0) return false;
-    unsigned speed = 0, high = 0, check = 0;
-    char tail = 0;
-    char speed_hex[8], check_hex[8];
-    if (std::sscanf(line + sizeof prefix - 1, "%7s %X %7s%c", speed_hex, &high, check_hex, &tail) !=
-        3)
-        return false;
-    if (std::sscanf(speed_hex, "%X", &speed) != 1 || std::sscanf(check_hex, "%X", &check) != 1)
-        return false;
-    char canonical[8];
-    std::snprintf(canonical, sizeof canonical, "%X", speed);
-    if (std::strcmp(canonical, speed_hex) != 0 || std::strcmp(canonical, check_hex) != 0)
-        return false;
-    return high == 0 && speed == check && (speed == 0 || (speed >= 16 && speed <= 250));
-}
-
 class Checker {
   public:
     explicit Checker(SoakResult& result) : result_(result) {}
@@ -279,6 +260,24 @@ class Session {
 };
 
 }  // namespace
+
+bool telemetry_line_ok(const char* line) {
+    static constexpr char prefix[] = "FF 5 1 80 ";
+    if (std::strncmp(line, prefix, sizeof prefix - 1) != 0) return false;
+    unsigned speed = 0, high = 0, check = 0;
+    char tail = 0;
+    char speed_hex[8], check_hex[8];
+    if (std::sscanf(line + sizeof prefix - 1, "%7s %X %7s%c", speed_hex, &high, check_hex, &tail) !=
+        3)
+        return false;
+    if (std::sscanf(speed_hex, "%X", &speed) != 1 || std::sscanf(check_hex, "%X", &check) != 1)
+        return false;
+    char canonical[8];
+    std::snprintf(canonical, sizeof canonical, "%X", speed);
+    if (std::strcmp(canonical, speed_hex) != 0 || std::strcmp(canonical, check_hex) != 0)
+        return false;
+    return high == 0 && speed == check && (speed == 0 || (speed >= 16 && speed <= 250));
+}
 
 SoakResult run_soak(ByteSource& bytes, std::uint64_t max_passes) {
     SoakResult result;

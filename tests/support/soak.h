@@ -40,6 +40,10 @@ class BufferBytes : public ByteSource {
     std::size_t pos_ = 0;
 };
 
+// A telemetry line as the instrument writes it: "FF 5 1 80 S 0 S", S the speed in upper-case hex
+// without leading zeros, 0 or 16 to 250.
+bool telemetry_line_ok(const char* line);
+
 struct SoakResult {
     std::uint64_t passes = 0;
     std::uint64_t power_cycles = 0;
