@@ -6,6 +6,14 @@ void post_key(Instrument& in, KeyEvent key) {
     if (in.pending_key == KEY_NONE) in.pending_key = key;
 }
 
+void select_row(Instrument& in, KeyEvent key, std::uint8_t last_row) {
+    if (key == KEY_CW || key == KEY_F2) {
+        if (in.cursor < last_row) ++in.cursor;
+    } else if (key == KEY_CCW || key == KEY_F1) {
+        if (in.cursor > 0) --in.cursor;
+    }
+}
+
 void step_up_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max) {
     const std::uint32_t sum = value + in.edit_step;
     value = sum > max ? min : sum;

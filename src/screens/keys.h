@@ -14,6 +14,9 @@ inline bool is_key(KeyEvent key) {
 
 // Keeps the first key given since the last screen call; later ones are lost.
 void post_key(Instrument& in, KeyEvent key);
+// Moves the selection of a list: KEY_CW and KEY_F2 select the next row, KEY_CCW and KEY_F1 the
+// previous one, stopping at row 0 and at last_row. Any other key changes nothing.
+void select_row(Instrument& in, KeyEvent key, std::uint8_t last_row);
 // Adds edit_step; a step past the maximum lands on the minimum.
 void step_up_wrap(Instrument& in, std::uint32_t& value, std::uint32_t min, std::uint32_t max);
 // Subtracts edit_step; a step below the minimum lands on the maximum.

@@ -2,6 +2,7 @@
 #include "lcd/text.h"
 #include "lcd/widgets.h"
 #include "lcd/words.h"
+#include "screens/keys.h"
 #include "screens/screens.h"
 
 namespace kv20 {
@@ -58,18 +59,13 @@ void screen_disp_setup(Instrument& in) {
             break;
         case KEY_CW:
         case KEY_F2:
-            if (in.editing == 1) {
-                toggle_backlight(in);
-            } else if (in.cursor < BACKLIGHT_ROW) {
-                ++in.cursor;
-            }
-            break;
         case KEY_CCW:
         case KEY_F1:
+            // While editing, each of the four turning and arrow keys toggles the backlight.
             if (in.editing == 1) {
                 toggle_backlight(in);
-            } else if (in.cursor > 0) {
-                --in.cursor;
+            } else {
+                select_row(in, in.pending_key, BACKLIGHT_ROW);
             }
             break;
         default:

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/keys.h"
 #include "screens/screens.h"
 
 namespace kv20 {
@@ -104,13 +105,8 @@ void change(Instrument& in, SpeedRange range, bool up) {
     }
 }
 
-void select_row(Instrument& in, bool next) {
-    const std::uint8_t last = in.settings.flight_detect_auto == 1 ? ROW_TAKE_OFF : ROW_DETECT;
-    if (next) {
-        if (in.cursor < last) ++in.cursor;
-    } else if (in.cursor > 0) {
-        --in.cursor;
-    }
+std::uint8_t last_row(const Instrument& in) {
+    return in.settings.flight_detect_auto == 1 ? ROW_TAKE_OFF : ROW_DETECT;
 }
 
 }  // namespace
@@ -134,7 +130,7 @@ void screen_log_menu(Instrument& in) {
             if (editing) {
                 change(in, range, true);
             } else {
-                select_row(in, in.pending_key == KEY_CW);
+                select_row(in, in.pending_key, last_row(in));
             }
             break;
         case KEY_CCW:
@@ -142,7 +138,7 @@ void screen_log_menu(Instrument& in) {
             if (editing) {
                 change(in, range, false);
             } else {
-                select_row(in, in.pending_key == KEY_F2);
+                select_row(in, in.pending_key, last_row(in));
             }
             break;
         default:

@@ -2,6 +2,7 @@
 
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/keys.h"
 #include "screens/screens.h"
 
 namespace kv20 {
@@ -61,15 +62,8 @@ void screen_log_view(Instrument& in) {
                 in.current_screen = screen_log_menu;
             }
             break;
-        case KEY_CW:
-        case KEY_F2:
-            if (in.cursor < LAST_PAGE) ++in.cursor;
-            break;
-        case KEY_CCW:
-        case KEY_F1:
-            if (in.cursor > 0) --in.cursor;
-            break;
         default:
+            select_row(in, in.pending_key, LAST_PAGE);
             break;
     }
     in.pending_key = KEY_NONE;

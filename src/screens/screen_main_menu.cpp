@@ -2,6 +2,7 @@
 #include "lcd/icons.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/keys.h"
 #include "screens/screens.h"
 
 namespace kv20 {
@@ -54,15 +55,8 @@ void screen_main_menu(Instrument& in) {
                 in.editing = 0;
             }
             break;
-        case KEY_CW:
-        case KEY_F2:
-            if (in.cursor < count - 1) ++in.cursor;
-            break;
-        case KEY_CCW:
-        case KEY_F1:
-            if (in.cursor > 0) --in.cursor;
-            break;
         default:
+            select_row(in, in.pending_key, static_cast<std::uint8_t>(count - 1));
             break;
     }
     in.pending_key = KEY_NONE;
