@@ -193,6 +193,57 @@ TEST(RunLoop, LampFollowsAlarmAndBlinkPhaseUntilAcknowledged) {
     }
 }
 
+// The window rests after a pass that changed nothing; it must learn of every change, and of none
+// that the hook counters alone make.
+TEST(RunLoop, PassTellsTheHostWhetherItChangedTheState) {
+    Instrument in{};
+    std::vector<bool> changed;
+    struct Recorder : ScriptHost {
+        using ScriptHost::ScriptHost;
+        std::vector<bool>* seen = nullptr;
+        void pass_ended(bool state_changed) override { seen->push_back(state_changed); }
+    } recorder(in);
+    recorder.seen = &changed;
+    recorder.on_pump = [&](ScriptHost& h) {
+        const std::size_t pass = h.passes();
+        if (pass == 4) h.key(KEY_PUSH);  // the menu opens in pass 5
+        if (pass == 7) h.tick();         // a tick alone changes the dividers
+        if (pass == 9) h.press_off();
+    };
+    in.second_due = 0;
+    in.sample_due = 0;
+    recorder.press_on();
+    // The first pass after the splash may still settle the screen; then nothing changes until the
+    // key (pass 5 consumes it and opens the menu) and the tick (pass 8 sees it).
+    ASSERT_EQ(changed.size(), 9u);
+    EXPECT_TRUE(changed[0]);
+    EXPECT_FALSE(changed[2]);
+    EXPECT_FALSE(changed[3]);
+    EXPECT_TRUE(changed[4]);
+    EXPECT_FALSE(changed[6]);
+    EXPECT_FALSE(changed[7]);  // the tick changed the record before the pass, not in it
+    EXPECT_FALSE(changed[8]);
+}
+
+TEST(State, SameStateIgnoresOnlyTheHookCounters) {
+    Instrument a{};
+    Instrument b{};
+    EXPECT_TRUE(same_state(a, b));
+    b.hook_counts.hw_alarm_off = 7;
+    EXPECT_TRUE(same_state(a, b));
+    b.frame.bytes[911] = 1;
+    EXPECT_FALSE(same_state(a, b));
+    b = a;
+    b.settings.vne_speed = 1;
+    EXPECT_FALSE(same_state(a, b));
+    b = a;
+    b.flight_log.minutes[23] = 1;
+    EXPECT_FALSE(same_state(a, b));
+    b = a;
+    b.current_screen = screen_main;
+    EXPECT_FALSE(same_state(a, b));
+}
+
 TEST(RunLoop, InvalidInputsAreHarmless) {
     Instrument in{};
     ScriptHost host(in);

@@ -21,6 +21,12 @@ class InstrumentHost {
     // The splash and the run loop ask after every pump_messages and return at once, so a
     // restart never leaves one run loop suspended beneath another.
     virtual bool cycle_abandoned() { return false; }
+
+    // Told at the end of every pass, just before pump_messages, whether the pass changed the
+    // instrument's state. The instrument computes everything from its state, the two switches and
+    // the host's events, so after a pass that changed nothing the next one would only repeat it
+    // until an event arrives: a host may wait for that event instead of running it.
+    virtual void pass_ended(bool state_changed) { (void)state_changed; }
 };
 
 }  // namespace kv20

@@ -50,6 +50,8 @@ struct Settings {
     std::uint8_t cal_percent;
     std::uint32_t zero_offset;
     std::uint32_t flight_to_speed;
+
+    bool operator==(const Settings&) const = default;
 };
 
 inline constexpr int FLIGHT_LOG_ENTRIES = 24;
@@ -58,6 +60,8 @@ inline constexpr int FLIGHT_LOG_ENTRIES = 24;
 struct FlightLog {
     std::uint8_t hours[FLIGHT_LOG_ENTRIES];
     std::uint8_t minutes[FLIGHT_LOG_ENTRIES];
+
+    bool operator==(const FlightLog&) const = default;
 };
 static_assert(sizeof(FlightLog) == 48);
 
@@ -74,6 +78,8 @@ struct HookCounts {
     std::uint32_t hw_alarm_off;
     std::uint32_t log_commit;
     std::uint32_t log_erase;
+
+    bool operator==(const HookCounts&) const = default;
 };
 
 inline constexpr int TELEMETRY_TEXT_SIZE = 50;
@@ -126,6 +132,13 @@ struct Instrument {
     LcdFrame frame;
 
     HookCounts hook_counts;
+
+    // Field by field, so padding never makes two equal states differ.
+    bool operator==(const Instrument&) const = default;
 };
+
+// Whether two records hold the same instrument state. The hook counters are left out: only tests
+// read them, and a pass that changes nothing else would change nothing the next time either.
+bool same_state(const Instrument& a, const Instrument& b);
 
 }  // namespace kv20

@@ -37,7 +37,8 @@ void power_on(Instrument& in, InstrumentHost& host) {
     run_loop(in, host);
 }
 
-void run_pass(Instrument& in, InstrumentHost& host) {
+bool run_pass(Instrument& in, InstrumentHost& host) {
+    const Instrument found = in;
     if (in.second_due == 1) {
         telemetry_build(in);
         host.comm_append(in.telemetry_text);
@@ -69,7 +70,10 @@ void run_pass(Instrument& in, InstrumentHost& host) {
     in.current_screen(in);
     host.present_lcd();
     host.lcd_view_show();
+    const bool changed = !same_state(found, in);
+    host.pass_ended(changed);
     host.pump_messages();
+    return changed;
 }
 
 void run_loop(Instrument& in, InstrumentHost& host) {

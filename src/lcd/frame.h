@@ -13,6 +13,8 @@ inline constexpr int LCD_BYTES = LCD_WIDTH * LCD_PAGES;
 
 struct LcdFrame {
     std::uint8_t bytes[LCD_BYTES];
+
+    bool operator==(const LcdFrame&) const = default;
 };
 static_assert(sizeof(LcdFrame) == 912);
 
