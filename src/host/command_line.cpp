@@ -46,7 +46,8 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         result.done = true;
         result.exit_code = EXIT_USAGE;
-        result.message = QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, parser.errorText());
+        result.message =
+            QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, parser.errorText());
         return result;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {

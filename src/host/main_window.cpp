@@ -197,8 +197,8 @@ void MainWindow::create_controls() {
 void MainWindow::set_tab_order() {
     // The window itself holds the keyboard at start (see showEvent); Tab leads from it to "ON".
     setFocusPolicy(Qt::ClickFocus);
-    QWidget* const order[] = {this,    Button1,   Button2, TrackBar1, Panel1,    CheckBox2,
-                              CheckBox3, Button3, Button4,   GroupBox1, Memo1};
+    QWidget* const order[] = {this,      Button1, Button2, TrackBar1, Panel1, CheckBox2,
+                              CheckBox3, Button3, Button4, GroupBox1, Memo1};
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (widget != this && (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
@@ -212,7 +212,7 @@ void MainWindow::set_tab_order() {
 // focus, keeps the arrows for itself.
 void MainWindow::create_shortcuts() {
     const std::pair<int, void (MainWindow::*)()> keys[] = {
-        {Qt::Key_F1, &MainWindow::Image3Click},    {Qt::Key_F2, &MainWindow::Image6Click},
+        {Qt::Key_F1, &MainWindow::Image3Click},     {Qt::Key_F2, &MainWindow::Image6Click},
         {Qt::Key_Return, &MainWindow::Image5Click}, {Qt::Key_Enter, &MainWindow::Image5Click},
         {Qt::Key_Right, &MainWindow::Button4Click}, {Qt::Key_Left, &MainWindow::Button3Click},
     };
@@ -325,7 +325,7 @@ void MainWindow::pump_messages() {
     pass_drawn_ = false;
     const bool rest = rest_ && !splash_frame;
     rest_ = false;
-    if (rest && !cycle_abandoned()) {
+    if (rest && !cycle_abandoned() && in_.power_off == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     } else {
         QCoreApplication::processEvents();

@@ -44,8 +44,9 @@ void offer_no_resize(QWindow& window) {
     const xcb_atom_t hints = intern(connection, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) return;
     const auto values = fixed_window_motif_hints();
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                        hints, hints, 32, static_cast<std::uint32_t>(values.size()), values.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window.winId()), hints, hints, 32,
+                        static_cast<std::uint32_t>(values.size()), values.data());
     xcb_flush(connection);
 }
 

@@ -24,8 +24,8 @@
 #include "host/lamp_shape.h"
 #include "host/lcd_view.h"
 #include "host_tests.h"
-#include "test_window.h"
 #include "lcd/frame.h"
+#include "test_window.h"
 
 namespace kv20::host::test {
 

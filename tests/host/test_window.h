@@ -83,10 +83,15 @@ class TestWindow : public MainWindow {
         MainWindow::pump_messages();
         if (on_pump) on_pump(*this);
     }
+    // Runs after every pass that changed nothing, before the pump that may then wait: where a
+    // test of the resting window acts, as it would between passes in a window that never waits.
+    std::function<void(TestWindow&)> on_settled;
+
     void pass_ended(bool state_changed) override {
         last_pass_changed = state_changed;
         if (!state_changed) ++unchanged_passes;
         MainWindow::pass_ended(state_changed);
+        if (!state_changed && on_settled) on_settled(*this);
     }
     void comm_append(const char* line) override {
         append_times.push_back(clock.isValid() ? clock.elapsed() : -1);

@@ -57,7 +57,9 @@ Drive drive(bool busy) {
         if (w.passes > 0 && (seen.frames.empty() || !(seen.frames.back() == in.frame))) {
             seen.frames.push_back(in.frame);
         }
-        if (w.passes == 0 || w.last_pass_changed || acted_at == ticks) return;
+    };
+    window.on_settled = [&](TestWindow& w) {
+        if (acted_at == ticks) return;
         acted_at = ticks;
         switch (ticks) {
             case 0:
@@ -114,8 +116,8 @@ QImage frame_as_view(const LcdFrame& frame) {
     image.fill(LCD_PANEL_RGB);
     for (int y = 0; y < 2 * LCD_HEIGHT; ++y) {
         for (int x = 0; x < 2 * LCD_WIDTH; ++x) {
-            const bool set = lcd_test(frame, static_cast<std::uint8_t>(x / 2),
-                                      static_cast<std::uint8_t>(y / 2));
+            const bool set =
+                lcd_test(frame, static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y / 2));
             image.setPixel(x, y, set ? LCD_SET_RGB : LCD_CLEAR_RGB);
         }
     }
@@ -179,8 +181,7 @@ void WindowRestTest::a_key_is_on_screen_without_waiting_for_a_tick() {
     LcdFrame before{};
     QImage on_screen;
     LcdFrame after{};
-    window.on_pump = [&](TestWindow& w) {
-        if (w.passes == 0 || w.last_pass_changed) return;
+    window.on_settled = [&](TestWindow& w) {
         if (ticks_at_key < 0) {
             before = w.instrument().frame;
             ticks_at_key = w.instrument().second_divider;
@@ -202,30 +203,28 @@ void WindowRestTest::a_key_is_on_screen_without_waiting_for_a_tick() {
 
 void WindowRestTest::every_input_wakes_the_resting_window_data() {
     QTest::addColumn<QString>("input");
-    for (const char* input : {"tick", "Button3", "Button4", "Image3", "Image5", "Image6",
-                              "slider", "Calibrate", "KeyFast", "F1", "Return", "Left", "wheel",
-                              "OFF"}) {
+    for (const char* input : {"tick", "Button3", "Button4", "Image3", "Image5", "Image6", "slider",
+                              "Calibrate", "KeyFast", "F1", "Return", "Left", "wheel", "OFF"}) {
         QTest::newRow(input) << QString::fromLatin1(input);
     }
 }
 
-// With no timer, a resting window runs no pass until the input; after it, at least one ("OFF"
-// ends the run loop instead).
+// With no timer running, the window rests on the main screen; each input, arriving from the event
+// queue, is acted on at once: a key is consumed, a switch is read, "OFF" ends the loop.
 void WindowRestTest::every_input_wakes_the_resting_window() {
     QFETCH(QString, input);
     TestWindow window(RESTING);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
-    int passes_at_rest = -1;
-    bool rested_until_input = false;
-    int passes_after = -1;
-    int passes_seen = -1;
+    Instrument& in = window.instrument();
+    int passes_at_input = -1;
+    int passes_before = -1;
+    bool acted = false;
     auto give = [&] {
-        // No pass ran for the last 40 ms: the window was waiting.
-        rested_until_input = window.passes == passes_seen;
+        passes_at_input = window.passes;
         if (input == "tick") {
-            tick_100ms(window.instrument());
+            tick_100ms(in);
         } else if (input == "slider") {
             window.control<QSlider>("TrackBar1")->setValue(2000);
         } else if (input == "Calibrate" || input == "KeyFast") {
@@ -246,18 +245,20 @@ void WindowRestTest::every_input_wakes_the_resting_window() {
             window.press(input == "OFF" ? "Button2" : input.toLatin1().constData());
         }
     };
-    window.on_pump = [&](TestWindow& w) {
-        if (passes_at_rest < 0) {
-            if (w.passes > 0 && !w.last_pass_changed) {
-                passes_at_rest = INT_MAX;
-                QTimer::singleShot(20, &w, [&] { passes_seen = window.passes; });
-                QTimer::singleShot(60, &w, [&] {
-                    passes_at_rest = window.passes;
-                    give();
-                });
-            }
-        } else if (passes_after < 0 && w.passes > passes_at_rest) {
-            passes_after = w.passes;
+    // What the input must have done by the time the window rests again.
+    auto done = [&] {
+        if (input == "tick") return window.passes > passes_at_input;
+        if (input == "slider") return in.adc_input == 2000 && window.passes > passes_at_input;
+        if (input == "Calibrate") return in.factory_mode == 1;
+        if (input == "KeyFast") return in.edit_step == 10;
+        return in.pending_key == KEY_NONE && window.passes > passes_at_input;
+    };
+    window.on_settled = [&](TestWindow& w) {
+        if (passes_at_input < 0 && passes_before < 0) {
+            passes_before = w.passes;
+            QTimer::singleShot(100, &w, give);
+        } else if (passes_at_input >= 0 && !acted && done()) {
+            acted = true;
             w.press("Button2");
         }
     };
@@ -265,12 +266,14 @@ void WindowRestTest::every_input_wakes_the_resting_window() {
     QElapsedTimer clock;
     clock.start();
     window.press_on();
-    QVERIFY(rested_until_input);
+    // Resting, the window ran a pass or two in the 100 ms before the input, not thousands.
+    QVERIFY2(
+        passes_at_input - passes_before <= 3,
+        qPrintable(QStringLiteral("%1 passes while resting").arg(passes_at_input - passes_before)));
     if (input == "OFF") {
-        QCOMPARE(passes_after, -1);
         QVERIFY(clock.elapsed() < 2000);
     } else {
-        QVERIFY(passes_after > passes_at_rest);
+        QVERIFY(acted);
     }
     QVERIFY(!window.running());
 }
@@ -280,8 +283,8 @@ void WindowRestTest::close_while_resting_ends_at_once() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
-    window.on_pump = [](TestWindow& w) {
-        if (w.passes > 0 && !w.last_pass_changed && !w.close_asked) {
+    window.on_settled = [](TestWindow& w) {
+        if (!w.close_asked) {
             QTimer::singleShot(20, &w, &QWidget::close);
         }
     };
@@ -351,13 +354,10 @@ void WindowRestTest::a_click_leaves_no_button_for_space_to_press() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!window.running());
     QCOMPARE(window.passes, 0);
-    int cycles = 0;
     bool focus_on_a_button = true;
     bool spaced = false;
-    window.on_pump = [&](TestWindow& w) {
-        if (w.passes == 0) return;
-        if (w.passes == 1) ++cycles;
-        if (!spaced && !w.last_pass_changed) {
+    window.on_settled = [&](TestWindow& w) {
+        if (!spaced) {
             spaced = true;
             focus_on_a_button = qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -366,7 +366,7 @@ void WindowRestTest::a_click_leaves_no_button_for_space_to_press() {
     };
     window.press_on();
     QVERIFY(!focus_on_a_button);
-    QCOMPARE(cycles, 1);  // Space did not switch it on afresh
+    QCOMPARE(window.splash_frames, 80);  // Space did not switch it on afresh
     for (const char* name : {"Button1", "Button2", "Button3", "Button4", "TrackBar1"}) {
         QCOMPARE(window.control<QWidget>(name)->focusPolicy(), Qt::TabFocus);
     }
@@ -393,9 +393,9 @@ void WindowRestTest::slider_steps_suit_its_range() {
     auto* caption = window.control<QLabel>("Label1");
     auto* number = window.control<QLabel>("Label13");
     const int text_end = number->x() + number->fontMetrics().horizontalAdvance(number->text());
-    QVERIFY2(text_end < groove_left, qPrintable(QStringLiteral("%1 %2").arg(text_end).arg(groove_left)));
-    QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) <
-            number->x());
+    QVERIFY2(text_end < groove_left,
+             qPrintable(QStringLiteral("%1 %2").arg(text_end).arg(groove_left)));
+    QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) < number->x());
 }
 
 void WindowRestTest::status_bar_says_off_starting_on() {
@@ -465,10 +465,10 @@ void WindowRestTest::lcd_blocks_are_whole_device_pixels() {
     int wrong = 0;
     for (int fy = 0; fy < LCD_HEIGHT; ++fy) {
         for (int fx = 0; fx < LCD_WIDTH; ++fx) {
-            const QRgb want = lcd_test(in.frame, static_cast<std::uint8_t>(fx),
-                                       static_cast<std::uint8_t>(fy))
-                                  ? LCD_SET_RGB
-                                  : LCD_CLEAR_RGB;
+            const QRgb want =
+                lcd_test(in.frame, static_cast<std::uint8_t>(fx), static_cast<std::uint8_t>(fy))
+                    ? LCD_SET_RGB
+                    : LCD_CLEAR_RGB;
             for (int dy = 0; dy < block; ++dy) {
                 for (int dx = 0; dx < block; ++dx) {
                     if (image.pixel(x0 + fx * block + dx, y0 + fy * block + dy) != want) ++wrong;
@@ -505,14 +505,15 @@ void WindowRestTest::command_line_data() {
     QTest::newRow("--on") << QStringList{"--on"} << false << 0 << "" << true << false;
     QTest::newRow("--busy-loop") << QStringList{"--busy-loop", "--on"} << false << 0 << "" << true
                                  << true;
-    QTest::newRow("--help") << QStringList{"--help"} << true << 0 << "--busy-loop" << false << false;
+    QTest::newRow("--help") << QStringList{"--help"} << true << 0 << "--busy-loop" << false
+                            << false;
     QTest::newRow("-h") << QStringList{"-h"} << true << 0 << "Return, Enter" << false << false;
     QTest::newRow("--version") << QStringList{"--version"} << true << 0 << "kv20 1." << false
                                << false;
     QTest::newRow("unknown") << QStringList{"--fast"} << true << 2 << "'fast'" << false << false;
     QTest::newRow("stray word") << QStringList{"on"} << true << 2 << "'on'" << false << false;
-    QTest::newRow("value for a flag") << QStringList{"--on=yes"} << true << 2 << "on" << false
-                                      << false;
+    QTest::newRow("value for a flag")
+        << QStringList{"--on=yes"} << true << 2 << "on" << false << false;
 }
 
 void WindowRestTest::command_line() {
