@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "core/settings.h"
+#include "measure/airspeed.h"
 #include "support/script_host.h"
 
 namespace kv20 {
@@ -118,6 +120,27 @@ TEST(SensorReading, ZeroIsTheBottomOfTheScaleAndAboveFullScaleIsUnreachable) {
             const SensorChoice choice = sensor_reading_for(beyond, c.unit);
             EXPECT_FALSE(choice.reachable) << beyond << " in unit " << int{c.unit};
             EXPECT_EQ(choice.reading, SENSOR_MAX);
+        }
+    }
+}
+
+// The flight simulator's speed falls as often as it rises. The default filter settles on a
+// falling reading exactly rather than one count low, so the reading chosen from below must show
+// the same speed when the sensor comes down onto it from full scale.
+TEST(SensorReading, TheChosenReadingShowsTheSameSpeedWhenTheSensorFallsOntoIt) {
+    for (const std::uint8_t unit : {UNIT_MPH, UNIT_KNOTS, UNIT_KMH}) {
+        for (std::uint32_t speed = 1; speed <= settled_speed(SENSOR_MAX, unit); ++speed) {
+            Instrument in{};
+            load_defaults(in);
+            load_cal_defaults(in);
+            in.settings.asi_unit = unit;
+            in.adc_input = SENSOR_MAX;
+            for (int i = 0; i < 100; ++i) asi_sample(in);
+            in.adc_input = sensor_reading_for(speed, unit).reading;
+            for (int i = 0; i < 100; ++i) asi_sample(in);
+            ASSERT_EQ(in.filter_acc, 2 * in.adc_input) << "the filter has not come down";
+            EXPECT_EQ(in.airspeed, settled_speed(in.adc_input, unit))
+                << speed << " in unit " << int{unit} << ", reading " << in.adc_input;
         }
     }
 }
