@@ -60,7 +60,6 @@ bool place_link(const std::string& device, const std::string& path, LinkPathVerd
     // A stale link is swapped for the new one in one step, so no other program sees the path
     // missing or half made.
     const std::string temporary = path + ".kv20-" + std::to_string(getpid());
-    unlink(temporary.c_str());
     if (symlink(device.c_str(), temporary.c_str()) != 0) {
         *error = system_error("cannot create a link beside \"" + path + "\"");
         return false;
@@ -133,7 +132,8 @@ void SerialPort::send(const std::uint8_t record[RECORD_BYTES]) {
         return;
     }
     if (tail_length_ > 0) write_tail();
-    if (tail_length_ > 0) {
+    // write_tail may have found the reader gone; the record then waits for nobody.
+    if (tail_length_ > 0 || !reader_present_) {
         ++dropped_;
         return;
     }
