@@ -280,7 +280,8 @@ TEST(FlightGearLink, AFloodIsReadInSlicesWithTheEventLoopTurningBetween) {
         return arrived;
     }));
 
-    EXPECT_GT(readings, 1000) << "too little of the flood arrived to show anything";
+    EXPECT_GT(readings, 10 * FlightGearLink::SLICE)
+        << "too little of the flood arrived to show anything";
     std::printf(
         "flood: %d of %d datagrams read, %d turns of the loop and %d ticks between "
         "slices, largest slice %d\n",
