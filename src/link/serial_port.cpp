@@ -189,7 +189,9 @@ void SerialPort::drain_input() {
     for (int round = 0; round < 16; ++round) {
         const ssize_t n = ::read(master_, sink, sizeof sink);
         if (n > 0) continue;
-        if (n < 0 && errno == EIO) reader_left();
+        // A master reports the last reader's close as EIO; an end of file would mean the same,
+        // and left enabled the notifier would fire without end.
+        if (n == 0 || errno == EIO) reader_left();
         return;
     }
 }
