@@ -1,0 +1,60 @@
+// The serial records over TCP, for programs that would rather connect than open a terminal.
+//
+//   QString error;
+//   std::unique_ptr<TcpFanout> tcp = TcpFanout::listen("127.0.0.1", 5501, &error);
+//   if (!tcp) { print(error); exit(2); }
+//   tcp->send(in.telemetry_packet);        // next to SerialPort::send
+//
+// Any number of clients; each gets every record from its connection on, the same seven bytes as
+// the port. A client that stops reading is disconnected once MAX_BACKLOG bytes wait for it, so it
+// never holds up the instrument or the other clients. What clients send is read and thrown away.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link/serial_port.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kv20::link {
+
+class TcpFanout : public QObject {
+    Q_OBJECT
+
+  public:
+    // About ten minutes of records, beyond what the system's own socket buffers already hold.
+    static constexpr qint64 MAX_BACKLOG = 4096;
+
+    // host is a numeric address (see host_port.h); port 0 picks a free port (see port()). Null
+    // with *error set when the address cannot be used, for example because the port is in use.
+    static std::unique_ptr<TcpFanout> listen(const QString& host, quint16 port, QString* error);
+    ~TcpFanout() override;
+
+    void send(const std::uint8_t record[RECORD_BYTES]);
+
+    quint16 port() const;
+    int client_count() const { return static_cast<int>(clients_.size()); }
+    // Clients cut off because they stopped reading.
+    std::uint64_t clients_dropped() const { return dropped_; }
+
+  signals:
+    void clients_changed(int count);
+
+  private:
+    explicit TcpFanout(QTcpServer* server);
+    void accept_clients();
+    void forget(QTcpSocket* client);
+    void bury();
+
+    QTcpServer* server_;
+    std::vector<QTcpSocket*> clients_;
+    std::vector<QTcpSocket*> gone_;
+    std::uint64_t dropped_ = 0;
+};
+
+}  // namespace kv20::link
