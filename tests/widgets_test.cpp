@@ -71,6 +71,20 @@ TEST(Widgets, TitleCentredBetweenRules) {
     }
 }
 
+// A title wider than the band: the left rule ends below zero and stops there instead of wrapping
+// round through the title; only its first point, column 0, is left.
+TEST(Widgets, LongTitleIsNotStruckThrough) {
+    for (const char* text : {" FIFTEEN CHARS ", " SIXTEEN  CHARS "}) {
+        Instrument in{};
+        draw_title(in, text);
+        const auto n = static_cast<int>(std::strlen(text));
+        LcdFrame expected{};
+        text_normal(expected, static_cast<std::uint8_t>(57 - 4 * n), 0, text, 0, PLOT_SET, 0);
+        lcd_plot(expected, 0, 4, PLOT_SET);
+        EXPECT_TRUE(same_frame(expected, in.frame)) << text;
+    }
+}
+
 TEST(Widgets, RowsStayOutOfTheTitleBand) {
     struct Case {
         int x, y, invert;

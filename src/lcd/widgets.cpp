@@ -38,11 +38,13 @@ void draw_title(Instrument& in, const char* text) {
     const auto half_width = static_cast<std::uint8_t>(4 * n);
     text_normal(in.frame, static_cast<std::uint8_t>(TITLE_CENTRE - half_width), 0, text, 0,
                 PLOT_SET, 0);
-    // The rules run a few columns into the title's outer blanks, so they meet the letters.
-    lcd_line(in.frame, 0, TITLE_RULE_ROW, static_cast<std::uint8_t>(59 - half_width),
-             TITLE_RULE_ROW, PLOT_SET);
-    lcd_line(in.frame, static_cast<std::uint8_t>(55 + half_width), TITLE_RULE_ROW, TITLE_RULE_END,
-             TITLE_RULE_ROW, PLOT_SET);
+    // The rules run a few columns into the title's outer blanks, so they meet the letters. The
+    // end points stay signed: a title wider than the band puts the left rule's end below zero,
+    // where it must stop rather than wrap round and strike through the title.
+    const std::int32_t left_end = 59 - std::int32_t{half_width};
+    const std::int32_t right_start = 55 + std::int32_t{half_width};
+    lcd_line(in.frame, 0, TITLE_RULE_ROW, left_end, TITLE_RULE_ROW, PLOT_SET);
+    lcd_line(in.frame, right_start, TITLE_RULE_ROW, TITLE_RULE_END, TITLE_RULE_ROW, PLOT_SET);
 }
 
 void draw_row(Instrument& in, std::uint8_t x, std::uint8_t y, const char* text,

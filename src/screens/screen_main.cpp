@@ -24,10 +24,12 @@ void draw_distance(Instrument& in) {
     if (tenths == DISTANCE_UNKNOWN) {
         std::snprintf(text, sizeof text, "D???.?");
     } else {
-        // The panel formats the distance from a floating-point value; keep its rounding.
-        double distance = tenths * 0.1;
-        if (in.settings.asi_unit == UNIT_KMH) distance = tenths * 1609 * 0.0001;
-        if (in.settings.asi_unit == UNIT_KNOTS) distance = tenths * 869 * 0.0001;
+        // The panel formats the distance from a floating-point value; keep its rounding. The
+        // product is formed in double too: in 32 bits it would wrap for long distances.
+        const double d = tenths;
+        double distance = d * 0.1;
+        if (in.settings.asi_unit == UNIT_KMH) distance = d * 1609 * 0.0001;
+        if (in.settings.asi_unit == UNIT_KNOTS) distance = d * 869 * 0.0001;
         std::snprintf(text, sizeof text, "D%5.1f", distance);
     }
     text_normal(in.frame, 66, 0, text, 0, 1, 0);
