@@ -44,11 +44,10 @@ constexpr std::uint8_t ZERO_ASI_ROW = 1;
 // The main menu item that opens this screen, selected again when the screen is left.
 constexpr std::uint8_t MENU_ITEM = 3;
 
-// Unit and filter only ever hold 0..2; anything else shows no word rather than reading past the
+// The filter only ever holds 0..2; anything else shows no word rather than reading past the
 // table.
-template <int Slot>
-const char* word(const char (&table)[3][Slot], std::uint8_t index) {
-    return index < 3 ? table[index] : "";
+const char* filter_name(std::uint8_t filter) {
+    return filter < 3 ? filter_names[filter] : "";
 }
 
 void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row) {
@@ -64,10 +63,10 @@ void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row
             value = off_on_names[s.*row.choice == 1 ? 1 : 0];
             break;
         case RowKind::Unit:
-            value = word(unit_names, s.*row.choice);
+            value = unit_name(s.*row.choice);
             break;
         case RowKind::Filter:
-            value = word(filter_names, s.*row.choice);
+            value = filter_name(s.*row.choice);
             break;
         case RowKind::DistZero: {
             const bool on = s.*row.choice == 1;
@@ -80,7 +79,7 @@ void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row
 }
 
 void draw_rows(Instrument& in, std::uint8_t top) {
-    if (top == 0) text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
+    if (top == 0) done_row(in, in.cursor == 0);
     // Rows above the window get a top y of 0 or 248 and less; draw_row and clipping hide them.
     const auto y = static_cast<std::uint8_t>(8 * (ZERO_ASI_ROW - top) + 8);
     draw_row(in, 0, y, "ZERO ASI", in.cursor == ZERO_ASI_ROW);

@@ -56,7 +56,7 @@ void apply_move(Instrument& in, const Move& m) {
 
 void screen_calibrate(Instrument& in) {
     draw_title(in, " CALIBRATE ");
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
+    done_row(in, in.cursor == 0);
     char value[32];
     std::snprintf(value, sizeof value, "%+d%% %u", static_cast<int>(in.settings.cal_percent),
                   static_cast<unsigned>(in.airspeed));

@@ -18,9 +18,11 @@ void screen_contrast(Instrument& in) {
     // Two columns per step: 57 reaches column 114, one past the edge, so the bar fills the box.
     lcd_fill(in.frame, 0, 15, static_cast<std::uint8_t>(2 * in.settings.contrast), 25, PLOT_SET);
     lcd_rect(in.frame, 0, 15, 113, 25, PLOT_SET);
-    text_normal_centered(in.frame, 57, 40, "USE { } OR ~", 0, 1, 0);
-    text_normal_centered(in.frame, 57, 48, "TO ADJUST THE", 0, 1, 0);
-    text_normal_centered(in.frame, 57, 56, "CONTRAST", 0, 1, 0);
+    text_normal_centered(in.frame, 57, 40, "USE { } OR ~", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                         TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 48, "TO ADJUST THE", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                         TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 56, "CONTRAST", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 
     std::uint8_t& contrast = in.settings.contrast;
     switch (in.pending_key) {

@@ -49,8 +49,9 @@ void toggle_backlight(Instrument& in) {
 
 void screen_disp_setup(Instrument& in) {
     draw_title(in, " DISP SETUP ");
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
-    text_normal(in.frame, 0, 16, "ADJ CONTRAST", 0, 1, in.cursor == CONTRAST_ROW);
+    done_row(in, in.cursor == 0);
+    text_normal(in.frame, 0, 16, "ADJ CONTRAST", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == CONTRAST_ROW);
     setting_row(in, BACKLIGHT_ROW, "BACKLIGHT: ", off_on_names[in.settings.backlight_on == 1]);
 
     switch (in.pending_key) {

@@ -8,9 +8,9 @@ namespace kv20 {
 
 void screen_log_erase(Instrument& in) {
     lcd_icon(in, ICON_QUERY);
-    text_normal_centered(in.frame, 80, 3, "ERASE", 1, 1, 0);
-    text_normal_centered(in.frame, 80, 20, "FLIGHT", 1, 1, 0);
-    text_normal_centered(in.frame, 80, 37, "LOG", 1, 1, 0);
+    text_normal_centered(in.frame, 80, 3, "ERASE", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 80, 20, "FLIGHT", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 80, 37, "LOG", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
     soft_key_label(in, " ERASE ");
 
     switch (in.pending_key) {

@@ -17,10 +17,6 @@ constexpr std::uint8_t ROW_HOUR_FRACT = 3;
 constexpr std::uint8_t ROW_DETECT = 4;
 constexpr std::uint8_t ROW_TAKE_OFF = 5;
 
-std::uint8_t invert_if(bool selected) {
-    return selected ? 1 : 0;
-}
-
 void toggle(std::uint8_t& setting) {
     setting = setting == 1 ? 0 : 1;
 }
@@ -43,9 +39,11 @@ void take_off_down(Instrument& in, SpeedRange range) {
 
 void draw_rows(Instrument& in) {
     const Settings& s = in.settings;
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, invert_if(in.cursor == ROW_DONE));
-    text_normal(in.frame, 0, 16, "VIEW LOG", 0, 1, invert_if(in.cursor == ROW_VIEW_LOG));
-    text_normal(in.frame, 0, 24, "ERASE LOG", 0, 1, invert_if(in.cursor == ROW_ERASE_LOG));
+    done_row(in, in.cursor == ROW_DONE);
+    text_normal(in.frame, 0, 16, "VIEW LOG", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == ROW_VIEW_LOG);
+    text_normal(in.frame, 0, 24, "ERASE LOG", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == ROW_ERASE_LOG);
     setting_row(in, ROW_HOUR_FRACT, "HOUR FRACT:", s.hour_fract_dec == 1 ? "DEC" : "MIN");
     setting_row(in, ROW_DETECT, "FLIGHT: ", s.flight_detect_auto == 1 ? "DETECT" : "MANUAL");
     if (s.flight_detect_auto == 1) {

@@ -35,12 +35,12 @@ void draw_entry(Instrument& in, int number, std::uint8_t y) {
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d: %s", number, time);
-    draw_row(in, 0, y, text, 0);
+    draw_row(in, 0, y, text, TEXT_PLAIN);
 }
 
 void draw_page(Instrument& in) {
     if (in.cursor > LAST_PAGE) return;
-    if (in.cursor == 0) text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, 1);
+    if (in.cursor == 0) done_row(in, true);
     const LogPage& page = log_pages[in.cursor];
     for (int i = 0; i < page.entries; ++i) {
         draw_entry(in, page.first_entry + i, static_cast<std::uint8_t>(page.top_y + 8 * i));

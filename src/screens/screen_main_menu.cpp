@@ -29,10 +29,13 @@ constexpr std::uint8_t ITEM_COUNT_PLAIN = 4;
 
 void draw_item(Instrument& in, const MenuItem& item) {
     if (item.second_line == nullptr) {
-        text_normal_centered(in.frame, 73, 26, item.first_line, 1, 1, 0);
+        text_normal_centered(in.frame, 73, 26, item.first_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
     } else {
-        text_normal_centered(in.frame, 73, 18, item.first_line, 1, 1, 0);
-        text_normal_centered(in.frame, 73, 36, item.second_line, 1, 1, 0);
+        text_normal_centered(in.frame, 73, 18, item.first_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
+        text_normal_centered(in.frame, 73, 36, item.second_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
     }
     lcd_icon(in, item.icon);
 }
