@@ -6,13 +6,6 @@
 
 namespace kv20 {
 
-namespace {
-
-// The main menu item that opens this screen, selected again when the screen is left.
-constexpr std::uint8_t MENU_ITEM = 4;
-
-}  // namespace
-
 void screen_adc_values(Instrument& in) {
     draw_title(in, " ADC VALUES ");
     done_row(in, in.cursor == 0);
@@ -21,7 +14,7 @@ void screen_adc_values(Instrument& in) {
     draw_row(in, 0, 16, text, TEXT_PLAIN);
 
     if (in.pending_key == KEY_PUSH && in.cursor == 0) {
-        in.cursor = MENU_ITEM;
+        in.cursor = main_menu_item(screen_adc_values);
         in.current_screen = screen_main_menu;
     }
     in.pending_key = KEY_NONE;

@@ -16,7 +16,7 @@ void screen_log_erase(Instrument& in) {
     switch (in.pending_key) {
         case KEY_F1:
             log_erase(in);
-            in.cursor = 2;
+            in.cursor = log_menu_row(screen_log_erase);
             in.return_screen = screen_log_menu;
             in.current_screen = screen_done;
             break;

@@ -57,7 +57,7 @@ void screen_log_view(Instrument& in) {
         case KEY_PUSH:
             // Only the first page carries the way back.
             if (in.cursor == 0) {
-                in.cursor = 1;
+                in.cursor = log_menu_row(screen_log_view);
                 in.editing = 0;
                 in.current_screen = screen_log_menu;
             }

@@ -135,7 +135,8 @@ void screen_main(Instrument& in) {
         // While the alarm sounds, the first key only acknowledges it.
         in.alarm_ack = 1;
     } else if (key == KEY_PUSH) {
-        in.cursor = 0;
+        // The menu opens on EXIT MENU, the item that leads back here.
+        in.cursor = main_menu_item(screen_main);
         in.editing = 0;
         in.current_screen = screen_main_menu;
     } else if (key == KEY_CW || key == KEY_CCW) {
