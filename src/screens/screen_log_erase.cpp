@@ -1,7 +1,7 @@
+#include "core/hooks.h"
 #include "lcd/icons.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
-#include "measure/flight.h"
 #include "screens/screens.h"
 
 namespace kv20 {
