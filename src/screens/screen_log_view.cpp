@@ -53,18 +53,15 @@ void screen_log_view(Instrument& in) {
     draw_title(in, " FLIGHT LOG ");
     draw_page(in);
 
-    switch (in.pending_key) {
-        case KEY_PUSH:
-            // Only the first page carries the way back.
-            if (in.cursor == 0) {
-                in.cursor = log_menu_row(screen_log_view);
-                in.editing = 0;
-                in.current_screen = screen_log_menu;
-            }
-            break;
-        default:
-            select_row(in, in.pending_key, LAST_PAGE);
-            break;
+    if (in.pending_key == KEY_PUSH) {
+        // Only the first page carries the way back.
+        if (in.cursor == 0) {
+            in.cursor = log_menu_row(screen_log_view);
+            in.editing = 0;
+            in.current_screen = screen_log_menu;
+        }
+    } else {
+        select_row(in, in.pending_key, LAST_PAGE);
     }
     in.pending_key = KEY_NONE;
 }
