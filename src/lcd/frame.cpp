@@ -34,9 +34,9 @@ struct Walk {
     std::int64_t major0, minor0;  // start point
     std::int64_t major, minor;    // lengths, major >= minor >= 0
     std::int64_t major_step, minor_step;
-    bool x_major;
 };
 
+template <bool XMajor>
 void walk(LcdFrame& frame, const Walk& w, PlotMode mode) {
     const std::int64_t first =
         std::max<std::int64_t>(0, w.major_step > 0 ? WALK_MIN - w.major0 : w.major0 - WALK_MAX);
@@ -54,14 +54,21 @@ void walk(LcdFrame& frame, const Walk& w, PlotMode mode) {
     std::int64_t minor_pos = w.minor0 + w.minor_step * (whole + (round_up ? 1 : 0));
     std::int64_t err = 2 * w.minor - w.major + 2 * rest - (round_up ? 2 * w.major : 0);
 
+    // The shorter axis is monotonic: when both its ends lie in the range, no point needs a test.
+    const bool minor_inside =
+        within_walk(w.minor0) && within_walk(w.minor0 + w.minor_step * w.minor);
     // An error term of exactly zero does not step the minor axis, so the walk depends on direction.
-    for (std::int64_t i = first; i <= last; ++i) {
-        const std::int64_t major_pos = w.major0 + w.major_step * i;
-        if (within_walk(minor_pos)) {
-            const std::int64_t x = w.x_major ? major_pos : minor_pos;
-            const std::int64_t y = w.x_major ? minor_pos : major_pos;
+    std::int64_t major_pos = w.major0 + w.major_step * first;
+    for (std::int64_t i = first; i <= last; ++i, major_pos += w.major_step) {
+        if (minor_inside || within_walk(minor_pos)) {
             // Reduced modulo 256 as it is plotted, like every 8-bit coordinate.
-            lcd_plot(frame, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), mode);
+            const auto major8 = static_cast<std::uint8_t>(major_pos);
+            const auto minor8 = static_cast<std::uint8_t>(minor_pos);
+            if constexpr (XMajor) {
+                lcd_plot(frame, major8, minor8, mode);
+            } else {
+                lcd_plot(frame, minor8, major8, mode);
+            }
         }
         if (err > 0) {
             minor_pos += w.minor_step;
@@ -113,9 +120,9 @@ void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1
     const std::int64_t sx = x0 > x1 ? -1 : 1;
     const std::int64_t sy = y0 > y1 ? -1 : 1;
     if (dx >= dy) {
-        walk(frame, {x0, y0, dx, dy, sx, sy, true}, mode);
+        walk<true>(frame, {x0, y0, dx, dy, sx, sy}, mode);
     } else {
-        walk(frame, {y0, x0, dy, dx, sy, sx, false}, mode);
+        walk<false>(frame, {y0, x0, dy, dx, sy, sx}, mode);
     }
 }
 
