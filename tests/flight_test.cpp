@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/hooks.h"
 #include "core/settings.h"
 
 namespace kv20 {

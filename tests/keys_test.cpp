@@ -15,6 +15,28 @@ TEST(Keys, LatchKeepsOnlyTheFirstKey) {
     EXPECT_EQ(in.pending_key, KEY_F2);
 }
 
+// The turning and arrow keys both select rows and change values, in different pairings: F1 selects
+// the previous row but raises a value.
+TEST(Keys, EachKeyMovesTheSelectionOrAValueItsOwnWay) {
+    struct Case {
+        KeyEvent key;
+        Adjust adjust;
+        std::uint8_t row_after;  // from row 1 of rows 0 to 2
+    };
+    const Case cases[] = {
+        {KEY_NONE, Adjust::None, 1}, {KEY_PUSH, Adjust::None, 1}, {KEY_CW, Adjust::Raise, 2},
+        {KEY_CCW, Adjust::Lower, 0}, {KEY_F1, Adjust::Raise, 0},  {KEY_F2, Adjust::Lower, 2},
+        {6, Adjust::None, 1},        {255, Adjust::None, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(key_adjust(c.key), c.adjust) << "key " << int{c.key};
+        Instrument in{};
+        in.cursor = 1;
+        select_row(in, c.key, 2);
+        EXPECT_EQ(in.cursor, c.row_after) << "key " << int{c.key};
+    }
+}
+
 TEST(Keys, StepWrap) {
     struct Case {
         bool up;

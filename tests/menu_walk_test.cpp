@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screens/screens.h"
+#include "support/screen_fixture.h"
 #include "support/script_host.h"
 
 namespace kv20 {
@@ -343,6 +344,35 @@ std::vector<Step> walk() {
         {KEY_PUSH, screen_main, 0, Before::FactoryOff},
     });
     return s;
+}
+
+// A screen going back to its menu selects the entry that opened it, as the menu itself has it:
+// push every entry that opens a screen and ask for the entry of the screen it opened.
+TEST(MenuWalk, EveryScreenFindsTheEntryThatOpensIt) {
+    struct Case {
+        ScreenFn menu;
+        std::uint8_t entry;
+        std::uint8_t (*entry_of)(ScreenFn);
+        ScreenFn opens;
+    };
+    const Case cases[] = {
+        {screen_main_menu, 0, main_menu_item, screen_main},
+        {screen_main_menu, 1, main_menu_item, screen_log_menu},
+        {screen_main_menu, 2, main_menu_item, screen_disp_setup},
+        {screen_main_menu, 3, main_menu_item, screen_asi_setup},
+        {screen_main_menu, 4, main_menu_item, screen_adc_values},
+        {screen_main_menu, 5, main_menu_item, screen_calibrate},
+        {screen_log_menu, 1, log_menu_row, screen_log_view},
+        {screen_log_menu, 2, log_menu_row, screen_log_erase},
+        {screen_disp_setup, 1, disp_setup_row, screen_contrast},
+    };
+    for (const Case& c : cases) {
+        Instrument in = test::instrument_on(c.menu, c.entry);
+        in.factory_mode = 1;
+        test::screen_pass(in, KEY_PUSH);
+        EXPECT_EQ(in.current_screen, c.opens) << screen_name(c.menu) << " entry " << int{c.entry};
+        EXPECT_EQ(c.entry_of(c.opens), c.entry) << screen_name(c.opens);
+    }
 }
 
 TEST(MenuWalk, EveryMenuPathFromTheMainScreenAndBack) {

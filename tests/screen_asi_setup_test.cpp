@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/hooks.h"
@@ -285,6 +286,21 @@ TEST(AsiSetup, FilterWordsFollowTheSetting) {
         in.settings.asi_filter = filter;
         // Cursor 8 scrolls by two: ASI FILT stands in screen row 6, selected.
         EXPECT_TRUE(row_shows(screen_pass(in), 6, {0, shown[filter], 1}));
+    }
+}
+
+// A unit above 2 reads as mph here too, as on the main screen and MAX AIRSPEED.
+TEST(AsiSetup, UnitWordsFollowTheSetting) {
+    const std::pair<int, const char*> cases[] = {{0, "ASI UNIT:mph"},
+                                                 {1, "ASI UNIT:km/h"},
+                                                 {2, "ASI UNIT:knots"},
+                                                 {3, "ASI UNIT:mph"},
+                                                 {255, "ASI UNIT:mph"}};
+    for (auto [unit, shown] : cases) {
+        Instrument in = in_setup(7);
+        in.settings.asi_unit = static_cast<std::uint8_t>(unit);
+        // Cursor 7 scrolls by one: ASI UNIT stands in screen row 6, selected.
+        EXPECT_TRUE(row_shows(screen_pass(in), 6, {0, shown, 1})) << unit;
     }
 }
 

@@ -119,10 +119,23 @@ TEST(MainScreen, DistanceAndTimeTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {UNIT_MPH, 0, "D  0.0"},      {UNIT_KMH, 0, "D  0.0"},     {UNIT_KNOTS, 0, "D  0.0"},
-        {UNIT_MPH, 123, "D 12.3"},    {UNIT_KMH, 123, "D 19.8"},   {UNIT_KNOTS, 123, "D 10.7"},
-        {UNIT_MPH, 65535, "D???.?"},  {UNIT_KMH, 65535, "D???.?"}, {UNIT_KNOTS, 65535, "D???.?"},
+        {UNIT_MPH, 0, "D  0.0"},
+        {UNIT_KMH, 0, "D  0.0"},
+        {UNIT_KNOTS, 0, "D  0.0"},
+        {UNIT_MPH, 123, "D 12.3"},
+        {UNIT_KMH, 123, "D 19.8"},
+        {UNIT_KNOTS, 123, "D 10.7"},
+        {UNIT_MPH, 65535, "D???.?"},
+        {UNIT_KMH, 65535, "D???.?"},
+        {UNIT_KNOTS, 65535, "D???.?"},
         {UNIT_MPH, 10000, "D1000.0"},
+        // Long distances must not wrap as a 32-bit product would; only the first six characters
+        // fit on the screen.
+        {UNIT_KMH, 2669325, "D429494.4"},
+        {UNIT_KMH, 3000000, "D482700.0"},
+        {UNIT_KNOTS, 4942404, "D429494.9"},
+        {UNIT_KNOTS, 5000000, "D434500.0"},
+        {UNIT_MPH, 5000000, "D500000.0"},
     };
     for (const Case& c : cases) {
         Instrument in = quiet_main();

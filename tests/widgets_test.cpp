@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/instrument.h"
 #include "lcd/text.h"
@@ -68,6 +69,20 @@ TEST(Widgets, TitleCentredBetweenRules) {
         lcd_line(expected, 0, 4, c.left_rule_end, 4, PLOT_SET);
         lcd_line(expected, c.right_rule_start, 4, LCD_WIDTH - 1, 4, PLOT_SET);
         EXPECT_TRUE(same_frame(expected, in.frame)) << c.text;
+    }
+}
+
+// A title wider than the band: the left rule ends below zero and stops there instead of wrapping
+// round through the title; only its first point, column 0, is left.
+TEST(Widgets, LongTitleIsNotStruckThrough) {
+    for (const char* text : {" FIFTEEN CHARS ", " SIXTEEN  CHARS "}) {
+        Instrument in{};
+        draw_title(in, text);
+        const auto n = static_cast<int>(std::strlen(text));
+        LcdFrame expected{};
+        text_normal(expected, static_cast<std::uint8_t>(57 - 4 * n), 0, text, 0, PLOT_SET, 0);
+        lcd_plot(expected, 0, 4, PLOT_SET);
+        EXPECT_TRUE(same_frame(expected, in.frame)) << text;
     }
 }
 
@@ -204,6 +219,27 @@ TEST(Widgets, SoftKeyIsAnInvertedBarAtTheBottomLeft) {
         ASSERT_FALSE(empty(plain));
         const int right = 8 * static_cast<int>(std::strlen(text)) - 1;
         EXPECT_TRUE(inverted_only_in(plain, in.frame, 0, 56, right, 63)) << text;
+    }
+}
+
+// "*** DONE ***" stands in columns 9 to 104 of rows 8 to 15; selected, exactly that box is
+// inverted.
+TEST(Widgets, DoneRowUnderTheTitle) {
+    LcdFrame plain{};
+    text_normal(plain, 9, 8, "*** DONE ***", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    Instrument in{};
+    done_row(in, false);
+    EXPECT_TRUE(same_frame(plain, in.frame));
+    lcd_clear(in.frame);
+    done_row(in, true);
+    EXPECT_TRUE(inverted_only_in(plain, in.frame, 9, 8, 104, 15));
+}
+
+TEST(Widgets, UnitNameCountsUnitsAboveTwoAsMph) {
+    const std::pair<int, const char*> cases[] = {{0, "mph"}, {1, "km/h"},  {2, "knots"},
+                                                 {3, "mph"}, {100, "mph"}, {255, "mph"}};
+    for (auto [unit, name] : cases) {
+        EXPECT_STREQ(unit_name(static_cast<std::uint8_t>(unit)), name) << unit;
     }
 }
 

@@ -8,6 +8,13 @@ void settings_commit(Instrument& in) {
 void max_commit(Instrument& in) {
     ++in.hook_counts.max_commit;
 }
+void log_commit(Instrument& in) {
+    ++in.hook_counts.log_commit;
+}
+void log_erase(Instrument& in) {
+    ++in.hook_counts.log_erase;
+}
+
 void contrast_apply(Instrument& in) {
     ++in.hook_counts.contrast_apply;
 }

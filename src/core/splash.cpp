@@ -36,9 +36,11 @@ void splash(Instrument& in, InstrumentHost& host) {
     std::int8_t model_x = MODEL_START_X;
     for (int frame = SPLASH_FRAMES; frame > 0; --frame) {
         lcd_clear(in.frame);
-        text_normal(in.frame, as_pen(maker_x), 5, MAKER_NAME, 1, PLOT_SET, 0);
+        text_normal(in.frame, as_pen(maker_x), 5, MAKER_NAME, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                    TEXT_PLAIN);
         if (maker_x > MAKER_STOP_X) maker_x = static_cast<std::int8_t>(maker_x - 2);
-        text_normal_centered(in.frame, as_pen(model_x), 28, MODEL_NAME, 1, PLOT_SET, 0);
+        text_normal_centered(in.frame, as_pen(model_x), 28, MODEL_NAME, TEXT_DOUBLE_HEIGHT,
+                             PLOT_SET, TEXT_PLAIN);
         if (maker_x < MODEL_GO_X && model_x < MODEL_STOP_X) {
             model_x = static_cast<std::int8_t>(model_x + 2);
         }

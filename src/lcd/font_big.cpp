@@ -7,6 +7,7 @@
 // minus and point as bars instead.
 #include <string_view>
 
+#include "lcd/art.h"
 #include "lcd/fonts.h"
 
 namespace kv20 {
@@ -422,29 +423,12 @@ constexpr std::string_view art = R"art(
 ....#############.....
 )art";
 
-consteval std::array<std::uint8_t, FONT_BIG_GLYPHS * FONT_BIG_BYTES> build() {
-    constexpr auto pixels =
-        glyph_art::parse<FONT_BIG_GLYPHS, ART_ROWS, FONT_BIG_WIDTH>(art, FONT_BIG_FIRST);
-    std::array<std::uint8_t, FONT_BIG_GLYPHS * FONT_BIG_BYTES> table{};
-    for (std::size_t g = 0; g < FONT_BIG_GLYPHS; ++g) {
-        for (std::size_t p = 0; p < PAGES; ++p) {
-            for (std::size_t c = 0; c < FONT_BIG_WIDTH; ++c) {
-                std::uint8_t column = 0;
-                for (std::size_t b = 0; b < 8; ++b) {
-                    const std::size_t row = p * 8 + b;
-                    if (row < ART_ROWS && pixels.at(g, row, c)) {
-                        column |= static_cast<std::uint8_t>(1u << b);
-                    }
-                }
-                table[g * FONT_BIG_BYTES + p * FONT_BIG_WIDTH + c] = column;
-            }
-        }
-    }
-    return table;
-}
+constexpr auto pixels = art::parse<FONT_BIG_GLYPHS, ART_ROWS, FONT_BIG_WIDTH>(art, FONT_BIG_FIRST);
+constexpr art::Packing packing = {PAGES * 8, 0, false, art::block_by_block<PAGES, FONT_BIG_WIDTH>};
 
 }  // namespace
 
-constinit const std::array<std::uint8_t, FONT_BIG_GLYPHS* FONT_BIG_BYTES> font_big = build();
+constinit const std::array<std::uint8_t, FONT_BIG_GLYPHS* FONT_BIG_BYTES> font_big =
+    art::pack<FONT_BIG_GLYPHS * FONT_BIG_BYTES>(pixels, packing);
 
 }  // namespace kv20

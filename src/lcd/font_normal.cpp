@@ -6,6 +6,7 @@
 // ring, the knob, a tilde, and the four captions of the bar graph's speed markers.
 #include <string_view>
 
+#include "lcd/art.h"
 #include "lcd/fonts.h"
 
 namespace kv20 {
@@ -917,25 +918,13 @@ constexpr std::string_view art = R"art(
 #.#.###.
 )art";
 
-consteval std::array<std::uint8_t, FONT_NORMAL_GLYPHS * FONT_NORMAL_BYTES> build() {
-    constexpr auto pixels =
-        glyph_art::parse<FONT_NORMAL_GLYPHS, ROWS, FONT_NORMAL_BYTES>(art, FONT_NORMAL_FIRST);
-    std::array<std::uint8_t, FONT_NORMAL_GLYPHS * FONT_NORMAL_BYTES> table{};
-    for (std::size_t g = 0; g < FONT_NORMAL_GLYPHS; ++g) {
-        for (std::size_t c = 0; c < FONT_NORMAL_BYTES; ++c) {
-            std::uint8_t column = 0;
-            for (std::size_t r = 0; r < ROWS; ++r) {
-                if (pixels.at(g, r, c)) column |= static_cast<std::uint8_t>(1u << r);
-            }
-            table[g * FONT_NORMAL_BYTES + c] = column;
-        }
-    }
-    return table;
-}
+constexpr auto pixels =
+    art::parse<FONT_NORMAL_GLYPHS, ROWS, FONT_NORMAL_BYTES>(art, FONT_NORMAL_FIRST);
+constexpr art::Packing packing = {ROWS, 0, false, art::block_by_block<1, FONT_NORMAL_BYTES>};
 
 }  // namespace
 
 constinit const std::array<std::uint8_t, FONT_NORMAL_GLYPHS* FONT_NORMAL_BYTES> font_normal =
-    build();
+    art::pack<FONT_NORMAL_GLYPHS * FONT_NORMAL_BYTES>(pixels, packing);
 
 }  // namespace kv20

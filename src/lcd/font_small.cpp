@@ -6,6 +6,7 @@
 // ohm sign, '~' a small downward chevron.
 #include <string_view>
 
+#include "lcd/art.h"
 #include "lcd/fonts.h"
 
 namespace kv20 {
@@ -785,25 +786,14 @@ constexpr std::string_view art = R"art(
 ##.##
 )art";
 
-consteval std::array<std::uint8_t, FONT_SMALL_GLYPHS * FONT_SMALL_BYTES> build() {
-    constexpr auto pixels =
-        glyph_art::parse<FONT_SMALL_GLYPHS, ROWS, FONT_SMALL_BYTES>(art, FONT_SMALL_FIRST);
-    std::array<std::uint8_t, FONT_SMALL_GLYPHS * FONT_SMALL_BYTES> table{};
-    for (std::size_t g = 0; g < FONT_SMALL_GLYPHS; ++g) {
-        for (std::size_t c = 0; c < FONT_SMALL_BYTES; ++c) {
-            std::uint8_t column = 0;
-            // Row 0 of the art is bit 6: bit 7 stays the blank row above the glyph.
-            for (std::size_t r = 0; r < ROWS; ++r) {
-                if (pixels.at(g, r, c)) column |= static_cast<std::uint8_t>(1u << (ROWS - 1 - r));
-            }
-            table[g * FONT_SMALL_BYTES + c] = column;
-        }
-    }
-    return table;
-}
+constexpr auto pixels =
+    art::parse<FONT_SMALL_GLYPHS, ROWS, FONT_SMALL_BYTES>(art, FONT_SMALL_FIRST);
+// Art row 0 goes to bit 6: bit 7 stays the blank row above the glyph.
+constexpr art::Packing packing = {8, 1, true, art::block_by_block<1, FONT_SMALL_BYTES>};
 
 }  // namespace
 
-constinit const std::array<std::uint8_t, FONT_SMALL_GLYPHS* FONT_SMALL_BYTES> font_small = build();
+constinit const std::array<std::uint8_t, FONT_SMALL_GLYPHS* FONT_SMALL_BYTES> font_small =
+    art::pack<FONT_SMALL_GLYPHS * FONT_SMALL_BYTES>(pixels, packing);
 
 }  // namespace kv20

@@ -1,5 +1,7 @@
 #include "lcd/frame.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace kv20 {
@@ -12,6 +14,69 @@ bool on_screen(std::uint8_t x, std::uint8_t y) {
 
 int byte_index(std::uint8_t x, std::uint8_t y) {
     return (y / 8) * LCD_WIDTH + x;
+}
+
+// The walk is kept to the steps whose coordinates lie in this range. No drawing of the instrument
+// comes near it, and it bounds a line between the far ends of int32 to 65,536 steps instead of
+// four billion, which would stall the pass.
+constexpr std::int64_t WALK_MIN = -32768;
+constexpr std::int64_t WALK_MAX = 32767;
+
+bool within_walk(std::int64_t v) {
+    return v >= WALK_MIN && v <= WALK_MAX;
+}
+
+// One Bresenham walk along the longer axis, in 64-bit arithmetic so that no pair of int32 end
+// points can overflow. The steps before the walk range are skipped in closed form: before step i
+// the shorter axis has moved ceil((2 * minor * i - major) / (2 * major)) times, which is what the
+// step-by-step error term gives.
+struct Walk {
+    std::int64_t major0, minor0;  // start point
+    std::int64_t major, minor;    // lengths, major >= minor >= 0
+    std::int64_t major_step, minor_step;
+};
+
+template <bool XMajor>
+void walk(LcdFrame& frame, const Walk& w, PlotMode mode) {
+    const std::int64_t first =
+        std::max<std::int64_t>(0, w.major_step > 0 ? WALK_MIN - w.major0 : w.major0 - WALK_MAX);
+    const std::int64_t last = std::min<std::int64_t>(
+        w.major, w.major_step > 0 ? WALK_MAX - w.major0 : w.major0 - WALK_MIN);
+    if (first > last) return;
+
+    // minor * first < 2^64; split it by major so that nothing wider is needed.
+    const std::uint64_t product =
+        static_cast<std::uint64_t>(w.minor) * static_cast<std::uint64_t>(first);
+    const auto divisor = static_cast<std::uint64_t>(w.major > 0 ? w.major : 1);
+    const auto whole = static_cast<std::int64_t>(product / divisor);
+    const auto rest = static_cast<std::int64_t>(product % divisor);
+    const bool round_up = 2 * rest > w.major;
+    std::int64_t minor_pos = w.minor0 + w.minor_step * (whole + (round_up ? 1 : 0));
+    std::int64_t err = 2 * w.minor - w.major + 2 * rest - (round_up ? 2 * w.major : 0);
+
+    // The shorter axis is monotonic: when both its ends lie in the range, no point needs a test.
+    const bool minor_inside =
+        within_walk(w.minor0) && within_walk(w.minor0 + w.minor_step * w.minor);
+    // An error term of exactly zero does not step the minor axis, so the walk depends on direction.
+    std::int64_t major_pos = w.major0 + w.major_step * first;
+    for (std::int64_t i = first; i <= last; ++i, major_pos += w.major_step) {
+        if (minor_inside || within_walk(minor_pos)) {
+            // Reduced modulo 256 as it is plotted, like every 8-bit coordinate.
+            const auto major8 = static_cast<std::uint8_t>(major_pos);
+            const auto minor8 = static_cast<std::uint8_t>(minor_pos);
+            if constexpr (XMajor) {
+                lcd_plot(frame, major8, minor8, mode);
+            } else {
+                lcd_plot(frame, minor8, major8, mode);
+            }
+        }
+        if (err > 0) {
+            minor_pos += w.minor_step;
+            err += 2 * w.minor - 2 * w.major;
+        } else {
+            err += 2 * w.minor;
+        }
+    }
 }
 
 }  // namespace
@@ -50,37 +115,14 @@ void lcd_plot(LcdFrame& frame, std::uint8_t x, std::uint8_t y, PlotMode mode) {
 
 void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
               PlotMode mode) {
-    const std::int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const std::int32_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
-    const std::int32_t sx = x0 > x1 ? -1 : 1;
-    const std::int32_t sy = y0 > y1 ? -1 : 1;
-    std::int32_t x = x0;
-    std::int32_t y = y0;
-    // An error term of exactly zero does not step the minor axis, so the walk depends on direction.
+    const std::int64_t dx = std::abs(std::int64_t{x1} - x0);
+    const std::int64_t dy = std::abs(std::int64_t{y1} - y0);
+    const std::int64_t sx = x0 > x1 ? -1 : 1;
+    const std::int64_t sy = y0 > y1 ? -1 : 1;
     if (dx >= dy) {
-        std::int32_t err = 2 * dy - dx;
-        for (std::int32_t i = 0; i <= dx; ++i) {
-            lcd_plot(frame, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), mode);
-            if (err > 0) {
-                y += sy;
-                err += 2 * dy - 2 * dx;
-            } else {
-                err += 2 * dy;
-            }
-            x += sx;
-        }
+        walk<true>(frame, {x0, y0, dx, dy, sx, sy}, mode);
     } else {
-        std::int32_t err = 2 * dx - dy;
-        for (std::int32_t i = 0; i <= dy; ++i) {
-            lcd_plot(frame, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), mode);
-            if (err > 0) {
-                x += sx;
-                err += 2 * dx - 2 * dy;
-            } else {
-                err += 2 * dx;
-            }
-            y += sy;
-        }
+        walk<false>(frame, {y0, x0, dy, dx, sy, sx}, mode);
     }
 }
 

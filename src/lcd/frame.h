@@ -30,6 +30,8 @@ void lcd_clear(LcdFrame& frame);
 void lcd_plot(LcdFrame& frame, std::uint8_t x, std::uint8_t y, PlotMode mode);
 bool lcd_test(const LcdFrame& frame, std::uint8_t x, std::uint8_t y);
 // The only primitive with wide coordinates: points are reduced to 8 bits as they are plotted.
+// Points with a coordinate beyond -32768..32767 are left out, so any line takes at most 65,536
+// steps.
 void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
               PlotMode mode);
 void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,

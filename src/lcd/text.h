@@ -10,6 +10,13 @@ namespace kv20 {
 
 inline constexpr int TEXT_MAX_CHARS = 31;
 
+// The tall argument of the 8x8 font: its own height, or every row doubled.
+inline constexpr std::uint8_t TEXT_NORMAL_HEIGHT = 0;
+inline constexpr std::uint8_t TEXT_DOUBLE_HEIGHT = 1;
+// The invert argument of the 8x8 font: the glyph on a clear cell, or cut out of a set one.
+inline constexpr std::uint8_t TEXT_PLAIN = 0;
+inline constexpr std::uint8_t TEXT_INVERTED = 1;
+
 // Small 5x7 font in a 6x8 cell; glyph rows y..y+6. Characters from index invert_from on are
 // drawn inverted (background set, glyph left as it is).
 void text_small(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,

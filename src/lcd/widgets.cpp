@@ -13,6 +13,8 @@ constexpr std::uint8_t TITLE_CENTRE = 57;
 constexpr std::uint8_t TITLE_RULE_ROW = 4;
 constexpr std::uint8_t TITLE_RULE_END = 118;  // past the edge; the rest is clipped
 constexpr std::uint8_t SOFT_KEY_ROW = 56;
+constexpr std::uint8_t DONE_CENTRE = 57;
+constexpr std::uint8_t DONE_TOP = 8;
 constexpr std::uint8_t SCROLL_TRACK_COLUMN = 111;
 constexpr std::uint8_t SCROLL_THUMB_LEFT = 109;
 constexpr std::uint8_t SCROLL_THUMB_RIGHT = 114;
@@ -36,19 +38,21 @@ std::uint8_t scroll_top(const Instrument& in) {
 void draw_title(Instrument& in, const char* text) {
     const std::uint8_t n = drawn_length(text);
     const auto half_width = static_cast<std::uint8_t>(4 * n);
-    text_normal(in.frame, static_cast<std::uint8_t>(TITLE_CENTRE - half_width), 0, text, 0,
-                PLOT_SET, 0);
-    // The rules run a few columns into the title's outer blanks, so they meet the letters.
-    lcd_line(in.frame, 0, TITLE_RULE_ROW, static_cast<std::uint8_t>(59 - half_width),
-             TITLE_RULE_ROW, PLOT_SET);
-    lcd_line(in.frame, static_cast<std::uint8_t>(55 + half_width), TITLE_RULE_ROW, TITLE_RULE_END,
-             TITLE_RULE_ROW, PLOT_SET);
+    text_normal(in.frame, static_cast<std::uint8_t>(TITLE_CENTRE - half_width), 0, text,
+                TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    // The rules run a few columns into the title's outer blanks, so they meet the letters. The
+    // end points stay signed: a title wider than the band puts the left rule's end below zero,
+    // where it must stop rather than wrap round and strike through the title.
+    const std::int32_t left_end = 59 - std::int32_t{half_width};
+    const std::int32_t right_start = 55 + std::int32_t{half_width};
+    lcd_line(in.frame, 0, TITLE_RULE_ROW, left_end, TITLE_RULE_ROW, PLOT_SET);
+    lcd_line(in.frame, right_start, TITLE_RULE_ROW, TITLE_RULE_END, TITLE_RULE_ROW, PLOT_SET);
 }
 
 void draw_row(Instrument& in, std::uint8_t x, std::uint8_t y, const char* text,
               std::uint8_t invert) {
     if (y <= 7) return;
-    text_normal(in.frame, x, y, text, 0, PLOT_SET, invert);
+    text_normal(in.frame, x, y, text, TEXT_NORMAL_HEIGHT, PLOT_SET, invert);
 }
 
 void setting_row(Instrument& in, std::uint8_t r, const char* label, const char* value) {
@@ -56,8 +60,8 @@ void setting_row(Instrument& in, std::uint8_t r, const char* label, const char* 
     const auto y = static_cast<std::uint8_t>(8 * r + 8);
     const auto value_x = static_cast<std::uint8_t>(8 * drawn_length(label));
     // While a value is edited only the value stays inverted, so the user sees what the knob moves.
-    draw_row(in, 0, y, label, selected && in.editing == 0 ? 1 : 0);
-    draw_row(in, value_x, y, value, selected ? 1 : 0);
+    draw_row(in, 0, y, label, selected && in.editing == 0 ? TEXT_INVERTED : TEXT_PLAIN);
+    draw_row(in, value_x, y, value, selected ? TEXT_INVERTED : TEXT_PLAIN);
 }
 
 void scroll_bar(Instrument& in, std::uint8_t position, std::uint8_t count) {
@@ -72,17 +76,21 @@ void scroll_bar(Instrument& in, std::uint8_t position, std::uint8_t count) {
              static_cast<std::uint8_t>(bottom), PLOT_SET);
 }
 
+void done_row(Instrument& in, bool selected) {
+    text_normal_centered(in.frame, DONE_CENTRE, DONE_TOP, "*** DONE ***", TEXT_NORMAL_HEIGHT,
+                         PLOT_SET, selected ? TEXT_INVERTED : TEXT_PLAIN);
+}
+
 void soft_key_label(Instrument& in, const char* text) {
-    text_normal(in.frame, 0, SOFT_KEY_ROW, text, 0, PLOT_SET, 1);
+    text_normal(in.frame, 0, SOFT_KEY_ROW, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_INVERTED);
 }
 
 void append_unit_name(Instrument& in, char* text, std::size_t size) {
     if (size == 0) return;
-    // A unit outside the table counts as mph, as everywhere else in the instrument.
-    const std::uint8_t unit = in.settings.asi_unit < 3 ? in.settings.asi_unit : UNIT_MPH;
     std::size_t end = 0;
     while (end < size - 1 && text[end] != '\0') ++end;
-    for (const char* name = unit_names[unit]; *name != '\0' && end < size - 1; ++name) {
+    for (const char* name = unit_name(in.settings.asi_unit); *name != '\0' && end < size - 1;
+         ++name) {
         text[end++] = *name;
     }
     text[end] = '\0';

@@ -1,5 +1,7 @@
 #include "measure/flight.h"
 
+#include "core/hooks.h"
+
 namespace kv20 {
 
 namespace {
@@ -31,14 +33,6 @@ void minute_step(Instrument& in) {
 
 void distance_reset(Instrument& in) {
     in.distance_acc = 0;
-}
-
-void log_commit(Instrument& in) {
-    ++in.hook_counts.log_commit;
-}
-
-void log_erase(Instrument& in) {
-    ++in.hook_counts.log_erase;
 }
 
 void flight_start(Instrument& in) {

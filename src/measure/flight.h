@@ -11,8 +11,5 @@ void flight_second(Instrument& in);
 void flight_start(Instrument& in);
 void flight_stop(Instrument& in);
 void distance_reset(Instrument& in);
-void log_commit(Instrument& in);
-// The panel erases its stored log here; without storage the in-memory log is left as it is.
-void log_erase(Instrument& in);
 
 }  // namespace kv20

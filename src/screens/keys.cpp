@@ -6,6 +6,19 @@ void post_key(Instrument& in, KeyEvent key) {
     if (in.pending_key == KEY_NONE) in.pending_key = key;
 }
 
+Adjust key_adjust(KeyEvent key) {
+    switch (key) {
+        case KEY_CW:
+        case KEY_F1:
+            return Adjust::Raise;
+        case KEY_CCW:
+        case KEY_F2:
+            return Adjust::Lower;
+        default:
+            return Adjust::None;
+    }
+}
+
 void select_row(Instrument& in, KeyEvent key, std::uint8_t last_row) {
     if (key == KEY_CW || key == KEY_F2) {
         if (in.cursor < last_row) ++in.cursor;

@@ -12,6 +12,13 @@ inline bool is_key(KeyEvent key) {
     return key >= KEY_PUSH && key <= KEY_F2;
 }
 
+// Which way a key moves a value being edited. F1 is the up key: it raises a value although it
+// selects the previous row.
+enum class Adjust : std::uint8_t { None, Raise, Lower };
+
+// KEY_CW and KEY_F1 raise, KEY_CCW and KEY_F2 lower; any other key does neither.
+Adjust key_adjust(KeyEvent key);
+
 // Keeps the first key given since the last screen call; later ones are lost.
 void post_key(Instrument& in, KeyEvent key);
 // Moves the selection of a list: KEY_CW and KEY_F2 select the next row, KEY_CCW and KEY_F1 the

@@ -6,22 +6,15 @@
 
 namespace kv20 {
 
-namespace {
-
-// The main menu item that opens this screen, selected again when the screen is left.
-constexpr std::uint8_t MENU_ITEM = 4;
-
-}  // namespace
-
 void screen_adc_values(Instrument& in) {
     draw_title(in, " ADC VALUES ");
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
+    done_row(in, in.cursor == 0);
     char text[32];
     std::snprintf(text, sizeof text, "ASI: %u", static_cast<unsigned>(in.adc_raw));
-    draw_row(in, 0, 16, text, 0);
+    draw_row(in, 0, 16, text, TEXT_PLAIN);
 
     if (in.pending_key == KEY_PUSH && in.cursor == 0) {
-        in.cursor = MENU_ITEM;
+        in.cursor = main_menu_item(screen_adc_values);
         in.current_screen = screen_main_menu;
     }
     in.pending_key = KEY_NONE;

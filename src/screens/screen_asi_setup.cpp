@@ -41,14 +41,11 @@ constexpr std::uint8_t FIRST_SETTING_ROW = 2;
 constexpr std::uint8_t LAST_ROW =
     FIRST_SETTING_ROW + sizeof setting_rows / sizeof setting_rows[0] - 1;
 constexpr std::uint8_t ZERO_ASI_ROW = 1;
-// The main menu item that opens this screen, selected again when the screen is left.
-constexpr std::uint8_t MENU_ITEM = 3;
 
-// Unit and filter only ever hold 0..2; anything else shows no word rather than reading past the
+// The filter only ever holds 0..2; anything else shows no word rather than reading past the
 // table.
-template <int Slot>
-const char* word(const char (&table)[3][Slot], std::uint8_t index) {
-    return index < 3 ? table[index] : "";
+const char* filter_name(std::uint8_t filter) {
+    return filter < 3 ? filter_names[filter] : "";
 }
 
 void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row) {
@@ -64,10 +61,10 @@ void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row
             value = off_on_names[s.*row.choice == 1 ? 1 : 0];
             break;
         case RowKind::Unit:
-            value = word(unit_names, s.*row.choice);
+            value = unit_name(s.*row.choice);
             break;
         case RowKind::Filter:
-            value = word(filter_names, s.*row.choice);
+            value = filter_name(s.*row.choice);
             break;
         case RowKind::DistZero: {
             const bool on = s.*row.choice == 1;
@@ -80,7 +77,7 @@ void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row
 }
 
 void draw_rows(Instrument& in, std::uint8_t top) {
-    if (top == 0) text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
+    if (top == 0) done_row(in, in.cursor == 0);
     // Rows above the window get a top y of 0 or 248 and less; draw_row and clipping hide them.
     const auto y = static_cast<std::uint8_t>(8 * (ZERO_ASI_ROW - top) + 8);
     draw_row(in, 0, y, "ZERO ASI", in.cursor == ZERO_ASI_ROW);
@@ -97,7 +94,11 @@ void step_choice(std::uint8_t& value, bool up) {
     }
 }
 
-void change_value(Instrument& in, const SettingRow& row, SpeedRange range, bool up) {
+void change_value(Instrument& in, SpeedRange range, Adjust adjust) {
+    if (adjust == Adjust::None) return;
+    if (in.cursor < FIRST_SETTING_ROW || in.cursor > LAST_ROW) return;
+    const SettingRow& row = setting_rows[in.cursor - FIRST_SETTING_ROW];
+    const bool up = adjust == Adjust::Raise;
     Settings& s = in.settings;
     switch (row.kind) {
         case RowKind::Speed:
@@ -126,39 +127,13 @@ void push(Instrument& in) {
     if (in.editing == 1) {
         in.editing = 0;
     } else if (in.cursor == 0) {
-        in.cursor = MENU_ITEM;
+        in.cursor = main_menu_item(screen_asi_setup);
         in.editing = 0;
         in.current_screen = screen_main_menu;
     } else if (in.cursor == ZERO_ASI_ROW) {
         in.current_screen = screen_zero_asi;
     } else if (in.cursor <= LAST_ROW) {
         in.editing = 1;
-    }
-}
-
-// The four turning and arrow keys: which way each moves the selection, and which way it changes
-// a value being edited. F1 is the up key, so it selects the previous row but raises a value.
-struct Move {
-    KeyEvent key;
-    bool next_row;
-    bool increase;
-};
-constexpr Move moves[] = {
-    {KEY_CW, true, true},
-    {KEY_CCW, false, false},
-    {KEY_F1, false, true},
-    {KEY_F2, true, false},
-};
-
-void apply_move(Instrument& in, SpeedRange range, const Move& m) {
-    if (in.editing == 1) {
-        if (in.cursor >= FIRST_SETTING_ROW && in.cursor <= LAST_ROW) {
-            change_value(in, setting_rows[in.cursor - FIRST_SETTING_ROW], range, m.increase);
-        }
-    } else if (m.next_row) {
-        if (in.cursor < LAST_ROW) ++in.cursor;
-    } else {
-        if (in.cursor > 0) --in.cursor;
     }
 }
 
@@ -172,9 +147,12 @@ void screen_asi_setup(Instrument& in) {
     clamp_speeds(in);
     draw_rows(in, top);
 
-    if (in.pending_key == KEY_PUSH) push(in);
-    for (const Move& m : moves) {
-        if (in.pending_key == m.key) apply_move(in, range, m);
+    if (in.pending_key == KEY_PUSH) {
+        push(in);
+    } else if (in.editing == 1) {
+        change_value(in, range, key_adjust(in.pending_key));
+    } else {
+        select_row(in, in.pending_key, LAST_ROW);
     }
     in.pending_key = KEY_NONE;
 }

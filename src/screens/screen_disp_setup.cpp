@@ -11,13 +11,15 @@ namespace {
 
 constexpr std::uint8_t CONTRAST_ROW = 1;
 constexpr std::uint8_t BACKLIGHT_ROW = 2;
-// The main menu item that opens this screen, selected again when the screen is left.
-constexpr std::uint8_t MENU_ITEM = 2;
 
 void push(Instrument& in) {
+    if (in.editing == 1) {
+        in.editing = 0;
+        return;
+    }
     switch (in.cursor) {
         case 0:
-            in.cursor = MENU_ITEM;
+            in.cursor = main_menu_item(screen_disp_setup);
             in.editing = 0;
             in.current_screen = screen_main_menu;
             break;
@@ -27,15 +29,16 @@ void push(Instrument& in) {
             in.current_screen = screen_contrast;
             break;
         case BACKLIGHT_ROW:
-            in.editing = in.editing == 1 ? 0 : 1;
+            in.editing = 1;
             break;
         default:
             break;
     }
 }
 
-// The backlight is the only value here; every turning or arrow key flips it.
-void toggle_backlight(Instrument& in) {
+// The backlight is the only value here; every turning or arrow key flips it, either way.
+void toggle_backlight(Instrument& in, Adjust adjust) {
+    if (adjust == Adjust::None) return;
     if (in.settings.backlight_on == 1) {
         in.settings.backlight_on = 0;
         hw_backlight_off(in);
@@ -47,29 +50,24 @@ void toggle_backlight(Instrument& in) {
 
 }  // namespace
 
+std::uint8_t disp_setup_row(ScreenFn screen) {
+    if (screen == screen_contrast) return CONTRAST_ROW;
+    return 0;
+}
+
 void screen_disp_setup(Instrument& in) {
     draw_title(in, " DISP SETUP ");
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, in.cursor == 0);
-    text_normal(in.frame, 0, 16, "ADJ CONTRAST", 0, 1, in.cursor == CONTRAST_ROW);
+    done_row(in, in.cursor == 0);
+    text_normal(in.frame, 0, 16, "ADJ CONTRAST", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == CONTRAST_ROW);
     setting_row(in, BACKLIGHT_ROW, "BACKLIGHT: ", off_on_names[in.settings.backlight_on == 1]);
 
-    switch (in.pending_key) {
-        case KEY_PUSH:
-            push(in);
-            break;
-        case KEY_CW:
-        case KEY_F2:
-        case KEY_CCW:
-        case KEY_F1:
-            // While editing, each of the four turning and arrow keys toggles the backlight.
-            if (in.editing == 1) {
-                toggle_backlight(in);
-            } else {
-                select_row(in, in.pending_key, BACKLIGHT_ROW);
-            }
-            break;
-        default:
-            break;
+    if (in.pending_key == KEY_PUSH) {
+        push(in);
+    } else if (in.editing == 1) {
+        toggle_backlight(in, key_adjust(in.pending_key));
+    } else {
+        select_row(in, in.pending_key, BACKLIGHT_ROW);
     }
     in.pending_key = KEY_NONE;
 }

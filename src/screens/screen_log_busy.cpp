@@ -15,7 +15,7 @@ void screen_log_busy(Instrument& in) {
     lcd_icon(in, ICON_NOTICE);
     std::uint8_t y = 8;
     for (const char* line : busy_lines) {
-        text_normal_centered(in.frame, 78, y, line, 0, 1, 0);
+        text_normal_centered(in.frame, 78, y, line, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
         y += 10;
     }
     // As with DONE: without a place to return to, the message stays.

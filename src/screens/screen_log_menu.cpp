@@ -10,16 +10,12 @@ namespace kv20 {
 
 namespace {
 
-constexpr std::uint8_t ROW_DONE = 0;
-constexpr std::uint8_t ROW_VIEW_LOG = 1;
-constexpr std::uint8_t ROW_ERASE_LOG = 2;
-constexpr std::uint8_t ROW_HOUR_FRACT = 3;
-constexpr std::uint8_t ROW_DETECT = 4;
-constexpr std::uint8_t ROW_TAKE_OFF = 5;
-
-std::uint8_t invert_if(bool selected) {
-    return selected ? 1 : 0;
-}
+constexpr std::uint8_t DONE_ROW = 0;
+constexpr std::uint8_t VIEW_LOG_ROW = 1;
+constexpr std::uint8_t ERASE_LOG_ROW = 2;
+constexpr std::uint8_t HOUR_FRACT_ROW = 3;
+constexpr std::uint8_t DETECT_ROW = 4;
+constexpr std::uint8_t TAKE_OFF_ROW = 5;
 
 void toggle(std::uint8_t& setting) {
     setting = setting == 1 ? 0 : 1;
@@ -43,26 +39,32 @@ void take_off_down(Instrument& in, SpeedRange range) {
 
 void draw_rows(Instrument& in) {
     const Settings& s = in.settings;
-    text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, invert_if(in.cursor == ROW_DONE));
-    text_normal(in.frame, 0, 16, "VIEW LOG", 0, 1, invert_if(in.cursor == ROW_VIEW_LOG));
-    text_normal(in.frame, 0, 24, "ERASE LOG", 0, 1, invert_if(in.cursor == ROW_ERASE_LOG));
-    setting_row(in, ROW_HOUR_FRACT, "HOUR FRACT:", s.hour_fract_dec == 1 ? "DEC" : "MIN");
-    setting_row(in, ROW_DETECT, "FLIGHT: ", s.flight_detect_auto == 1 ? "DETECT" : "MANUAL");
+    done_row(in, in.cursor == DONE_ROW);
+    text_normal(in.frame, 0, 16, "VIEW LOG", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == VIEW_LOG_ROW);
+    text_normal(in.frame, 0, 24, "ERASE LOG", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                in.cursor == ERASE_LOG_ROW);
+    setting_row(in, HOUR_FRACT_ROW, "HOUR FRACT:", s.hour_fract_dec == 1 ? "DEC" : "MIN");
+    setting_row(in, DETECT_ROW, "FLIGHT: ", s.flight_detect_auto == 1 ? "DETECT" : "MANUAL");
     if (s.flight_detect_auto == 1) {
         char value[12];
         std::snprintf(value, sizeof value, "%3u", static_cast<unsigned>(s.flight_to_speed));
-        setting_row(in, ROW_TAKE_OFF, "FLIGHT T/O:", value);
+        setting_row(in, TAKE_OFF_ROW, "FLIGHT T/O:", value);
     }
 }
 
 void push(Instrument& in) {
+    if (in.editing == 1) {
+        in.editing = 0;
+        return;
+    }
     switch (in.cursor) {
-        case ROW_DONE:
-            in.cursor = 1;
+        case DONE_ROW:
+            in.cursor = main_menu_item(screen_log_menu);
             in.editing = 0;
             in.current_screen = screen_main_menu;
             break;
-        case ROW_VIEW_LOG:
+        case VIEW_LOG_ROW:
             // The log is being written during a flight, so it is not shown then.
             if (in.in_flight == 0) {
                 in.cursor = 0;
@@ -72,12 +74,12 @@ void push(Instrument& in) {
                 in.current_screen = screen_log_busy;
             }
             break;
-        case ROW_ERASE_LOG:
+        case ERASE_LOG_ROW:
             in.current_screen = screen_log_erase;
             break;
-        case ROW_HOUR_FRACT:
-        case ROW_DETECT:
-        case ROW_TAKE_OFF:
+        case HOUR_FRACT_ROW:
+        case DETECT_ROW:
+        case TAKE_OFF_ROW:
             in.editing = 1;
             break;
         default:
@@ -85,16 +87,17 @@ void push(Instrument& in) {
     }
 }
 
-void change(Instrument& in, SpeedRange range, bool up) {
+void change_value(Instrument& in, SpeedRange range, Adjust adjust) {
+    if (adjust == Adjust::None) return;
     switch (in.cursor) {
-        case ROW_HOUR_FRACT:
+        case HOUR_FRACT_ROW:
             toggle(in.settings.hour_fract_dec);
             break;
-        case ROW_DETECT:
+        case DETECT_ROW:
             toggle(in.settings.flight_detect_auto);
             break;
-        case ROW_TAKE_OFF:
-            if (up) {
+        case TAKE_OFF_ROW:
+            if (adjust == Adjust::Raise) {
                 take_off_up(in, range);
             } else {
                 take_off_down(in, range);
@@ -106,43 +109,28 @@ void change(Instrument& in, SpeedRange range, bool up) {
 }
 
 std::uint8_t last_row(const Instrument& in) {
-    return in.settings.flight_detect_auto == 1 ? ROW_TAKE_OFF : ROW_DETECT;
+    return in.settings.flight_detect_auto == 1 ? TAKE_OFF_ROW : DETECT_ROW;
 }
 
 }  // namespace
+
+std::uint8_t log_menu_row(ScreenFn screen) {
+    if (screen == screen_log_view) return VIEW_LOG_ROW;
+    if (screen == screen_log_erase) return ERASE_LOG_ROW;
+    return DONE_ROW;
+}
 
 void screen_log_menu(Instrument& in) {
     draw_title(in, " FLIGHT LOG ");
     const SpeedRange range = speed_range(in.settings.asi_unit);
     draw_rows(in);
 
-    const bool editing = in.editing != 0;
-    switch (in.pending_key) {
-        case KEY_PUSH:
-            if (editing) {
-                in.editing = 0;
-            } else {
-                push(in);
-            }
-            break;
-        case KEY_CW:
-        case KEY_F1:
-            if (editing) {
-                change(in, range, true);
-            } else {
-                select_row(in, in.pending_key, last_row(in));
-            }
-            break;
-        case KEY_CCW:
-        case KEY_F2:
-            if (editing) {
-                change(in, range, false);
-            } else {
-                select_row(in, in.pending_key, last_row(in));
-            }
-            break;
-        default:
-            break;
+    if (in.pending_key == KEY_PUSH) {
+        push(in);
+    } else if (in.editing == 1) {
+        change_value(in, range, key_adjust(in.pending_key));
+    } else {
+        select_row(in, in.pending_key, last_row(in));
     }
     in.pending_key = KEY_NONE;
 }

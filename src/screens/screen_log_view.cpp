@@ -35,12 +35,12 @@ void draw_entry(Instrument& in, int number, std::uint8_t y) {
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d: %s", number, time);
-    draw_row(in, 0, y, text, 0);
+    draw_row(in, 0, y, text, TEXT_PLAIN);
 }
 
 void draw_page(Instrument& in) {
     if (in.cursor > LAST_PAGE) return;
-    if (in.cursor == 0) text_normal_centered(in.frame, 57, 8, "*** DONE ***", 0, 1, 1);
+    if (in.cursor == 0) done_row(in, true);
     const LogPage& page = log_pages[in.cursor];
     for (int i = 0; i < page.entries; ++i) {
         draw_entry(in, page.first_entry + i, static_cast<std::uint8_t>(page.top_y + 8 * i));
@@ -53,18 +53,15 @@ void screen_log_view(Instrument& in) {
     draw_title(in, " FLIGHT LOG ");
     draw_page(in);
 
-    switch (in.pending_key) {
-        case KEY_PUSH:
-            // Only the first page carries the way back.
-            if (in.cursor == 0) {
-                in.cursor = 1;
-                in.editing = 0;
-                in.current_screen = screen_log_menu;
-            }
-            break;
-        default:
-            select_row(in, in.pending_key, LAST_PAGE);
-            break;
+    if (in.pending_key == KEY_PUSH) {
+        // Only the first page carries the way back.
+        if (in.cursor == 0) {
+            in.cursor = log_menu_row(screen_log_view);
+            in.editing = 0;
+            in.current_screen = screen_log_menu;
+        }
+    } else {
+        select_row(in, in.pending_key, LAST_PAGE);
     }
     in.pending_key = KEY_NONE;
 }

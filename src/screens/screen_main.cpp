@@ -14,30 +14,28 @@ namespace {
 constexpr std::uint32_t DISTANCE_UNKNOWN = 65535;
 constexpr std::uint8_t BAR_END = 113;
 
-const char* unit_name(std::uint8_t unit) {
-    return unit_names[unit < 3 ? unit : UNIT_MPH];
-}
-
 void draw_distance(Instrument& in) {
     const std::uint32_t tenths = in.distance_acc / 720;
     char text[32];
     if (tenths == DISTANCE_UNKNOWN) {
         std::snprintf(text, sizeof text, "D???.?");
     } else {
-        // The panel formats the distance from a floating-point value; keep its rounding.
-        double distance = tenths * 0.1;
-        if (in.settings.asi_unit == UNIT_KMH) distance = tenths * 1609 * 0.0001;
-        if (in.settings.asi_unit == UNIT_KNOTS) distance = tenths * 869 * 0.0001;
+        // The panel formats the distance from a floating-point value; keep its rounding. The
+        // product is formed in double too: in 32 bits it would wrap for long distances.
+        const double d = tenths;
+        double distance = d * 0.1;
+        if (in.settings.asi_unit == UNIT_KMH) distance = d * 1609 * 0.0001;
+        if (in.settings.asi_unit == UNIT_KNOTS) distance = d * 869 * 0.0001;
         std::snprintf(text, sizeof text, "D%5.1f", distance);
     }
-    text_normal(in.frame, 66, 0, text, 0, 1, 0);
+    text_normal(in.frame, 66, 0, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
 void draw_flight_time(Instrument& in) {
     char text[32];
     std::snprintf(text, sizeof text, in.settings.hour_fract_dec == 1 ? "T%02d.%02d" : "T%02d:%02d",
                   int{in.flight_hour}, int{in.flight_min});
-    text_normal(in.frame, 66, 8, text, 0, 1, 0);
+    text_normal(in.frame, 66, 8, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
 void draw_threshold_tick(Instrument& in, std::uint8_t on, std::uint32_t speed, float bar_scale) {
@@ -50,13 +48,13 @@ void draw_threshold_tick(Instrument& in, std::uint8_t on, std::uint32_t speed, f
 void draw_scale(Instrument& in) {
     char text[32];
     lcd_line(in.frame, 0, 44, 0, 47, PLOT_SET);
-    text_normal(in.frame, 0, 36, "0", 0, 1, 0);
+    text_normal(in.frame, 0, 36, "0", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
     lcd_line(in.frame, 56, 44, 56, 47, PLOT_SET);
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(in.settings.asi_span / 2));
-    text_normal_centered(in.frame, 57, 36, text, 0, 1, 0);
+    text_normal_centered(in.frame, 57, 36, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
     lcd_line(in.frame, 113, 44, 113, 47, PLOT_SET);
     std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(in.settings.asi_span));
-    text_normal(in.frame, 91, 36, text, 0, 1, 0);
+    text_normal(in.frame, 91, 36, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
 void draw_markers(Instrument& in, float bar_scale) {
@@ -73,7 +71,8 @@ void draw_markers(Instrument& in, float bar_scale) {
         // The cleared box lets a later marker cover an earlier one where they overlap.
         lcd_fill(in.frame, static_cast<std::uint8_t>(p - 4), 56, static_cast<std::uint8_t>(p + 3),
                  63, PLOT_CLEAR);
-        text_normal(in.frame, static_cast<std::uint8_t>(p - 4), 56, m.caption, 0, 1, 0);
+        text_normal(in.frame, static_cast<std::uint8_t>(p - 4), 56, m.caption, TEXT_NORMAL_HEIGHT,
+                    PLOT_SET, TEXT_PLAIN);
     }
 }
 
@@ -114,7 +113,8 @@ void draw_bar_graph(Instrument& in) {
 }
 
 void draw_main_screen(Instrument& in) {
-    text_normal(in.frame, 68, 19, unit_name(in.settings.asi_unit), 1, 1, 0);
+    text_normal(in.frame, 68, 19, unit_name(in.settings.asi_unit), TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                TEXT_PLAIN);
     draw_distance(in);
     draw_flight_time(in);
     draw_bar_graph(in);
@@ -135,7 +135,8 @@ void screen_main(Instrument& in) {
         // While the alarm sounds, the first key only acknowledges it.
         in.alarm_ack = 1;
     } else if (key == KEY_PUSH) {
-        in.cursor = 0;
+        // The menu opens on EXIT MENU, the item that leads back here.
+        in.cursor = main_menu_item(screen_main);
         in.editing = 0;
         in.current_screen = screen_main_menu;
     } else if (key == KEY_CW || key == KEY_CCW) {

@@ -29,15 +29,34 @@ constexpr std::uint8_t ITEM_COUNT_PLAIN = 4;
 
 void draw_item(Instrument& in, const MenuItem& item) {
     if (item.second_line == nullptr) {
-        text_normal_centered(in.frame, 73, 26, item.first_line, 1, 1, 0);
+        text_normal_centered(in.frame, 73, 26, item.first_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
     } else {
-        text_normal_centered(in.frame, 73, 18, item.first_line, 1, 1, 0);
-        text_normal_centered(in.frame, 73, 36, item.second_line, 1, 1, 0);
+        text_normal_centered(in.frame, 73, 18, item.first_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
+        text_normal_centered(in.frame, 73, 36, item.second_line, TEXT_DOUBLE_HEIGHT, PLOT_SET,
+                             TEXT_PLAIN);
     }
     lcd_icon(in, item.icon);
 }
 
+// Every submenu starts on its first row. Leaving the menus for the flight screen is where the
+// settings are stored.
+void open_item(Instrument& in, const MenuItem& item) {
+    in.current_screen = item.opens;
+    if (item.opens == screen_main) settings_commit(in);
+    in.cursor = 0;
+    in.editing = 0;
+}
+
 }  // namespace
+
+std::uint8_t main_menu_item(ScreenFn screen) {
+    for (std::uint8_t i = 0; i < ITEM_COUNT; ++i) {
+        if (menu_items[i].opens == screen) return i;
+    }
+    return 0;
+}
 
 void screen_main_menu(Instrument& in) {
     const std::uint8_t count = in.factory_mode == 1 ? ITEM_COUNT : ITEM_COUNT_PLAIN;
@@ -46,18 +65,10 @@ void screen_main_menu(Instrument& in) {
     // The item follows cursor alone: a factory item stays shown after the switch goes off.
     if (in.cursor < ITEM_COUNT) draw_item(in, menu_items[in.cursor]);
 
-    switch (in.pending_key) {
-        case KEY_PUSH:
-            if (in.cursor < ITEM_COUNT) {
-                in.current_screen = menu_items[in.cursor].opens;
-                if (in.cursor == 0) settings_commit(in);
-                in.cursor = 0;
-                in.editing = 0;
-            }
-            break;
-        default:
-            select_row(in, in.pending_key, static_cast<std::uint8_t>(count - 1));
-            break;
+    if (in.pending_key == KEY_PUSH) {
+        if (in.cursor < ITEM_COUNT) open_item(in, menu_items[in.cursor]);
+    } else {
+        select_row(in, in.pending_key, static_cast<std::uint8_t>(count - 1));
     }
     in.pending_key = KEY_NONE;
 }

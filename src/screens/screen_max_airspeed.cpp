@@ -13,7 +13,7 @@ void screen_max_airspeed(Instrument& in) {
     char text[32];
     std::snprintf(text, sizeof text, "%u ", static_cast<unsigned>(in.max_airspeed));
     append_unit_name(in, text, sizeof text);
-    text_normal_centered(in.frame, 57, 25, text, 1, 1, 0);
+    text_normal_centered(in.frame, 57, 25, text, TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
     soft_key_label(in, " RESET ");
     if (in.pending_key == KEY_F1) {
         max_reset(in);

@@ -7,9 +7,9 @@
 namespace kv20 {
 
 void screen_reset_distance(Instrument& in) {
-    text_normal_centered(in.frame, 57, 3, "RESET AIR", 1, 1, 0);
-    text_normal_centered(in.frame, 57, 19, "DISTANCE", 1, 1, 0);
-    text_normal_centered(in.frame, 57, 35, "COUNTER?", 1, 1, 0);
+    text_normal_centered(in.frame, 57, 3, "RESET AIR", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 19, "DISTANCE", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 35, "COUNTER?", TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
     soft_key_label(in, " RESET ");
     if (in.pending_key == KEY_F1) {
         in.return_screen = screen_main;

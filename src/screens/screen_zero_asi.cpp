@@ -7,10 +7,12 @@
 namespace kv20 {
 
 void screen_zero_asi(Instrument& in) {
-    text_normal_centered(in.frame, 57, 5, "ARE YOU SURE", 0, 1, 0);
-    text_normal_centered(in.frame, 57, 15, "YOU WANT TO", 0, 1, 0);
-    text_normal_centered(in.frame, 57, 25, "ZERO THE AIR", 0, 1, 0);
-    text_normal_centered(in.frame, 57, 35, "SPEED SENSOR?", 0, 1, 0);
+    text_normal_centered(in.frame, 57, 5, "ARE YOU SURE", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 15, "YOU WANT TO", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 25, "ZERO THE AIR", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                         TEXT_PLAIN);
+    text_normal_centered(in.frame, 57, 35, "SPEED SENSOR?", TEXT_NORMAL_HEIGHT, PLOT_SET,
+                         TEXT_PLAIN);
     soft_key_label(in, " ZERO ");
     // cursor stays on ZERO ASI, so the list shows that row again when it comes back.
     if (in.pending_key == KEY_F1) {
