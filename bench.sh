@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and prints one table of medians.
+# Builds the benchmarks in Release and prints one table of medians; then the window's figures on
+# a real X server (Xvfb): its processor time while resting, a key's way to the screen, and the
+# never-waiting loop's passes per second.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-release --target kv20_bench
+cmake --build build-release --target kv20_bench kv20
+
+echo "== offscreen platform and the core"
 QT_QPA_PLATFORM=offscreen build-release/bench/kv20_bench \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@" 2>/dev/null | grep -v '_mean\|_stddev\|_cv'
+
+echo "== X server (Xvfb), xcb platform"
+bench/idle_cpu.sh build-release/kv20
+xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb build-release/bench/kv20_bench \
+  --benchmark_filter='window_key_to_screen|window_passes_per_second' 2>/dev/null
