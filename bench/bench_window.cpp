@@ -98,15 +98,29 @@ void window_key_to_screen(benchmark::State& state) {
     for (auto _ : state) {
         KeyTimingWindow window;
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+        // The keys are the window's shortcuts, which act only in the active window; with no
+        // window manager the window must ask for the focus itself.
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) {
+            state.SkipWithError("the window never became active");
+            break;
+        }
         constexpr int KEYS = 200;
         int sent = 0;
         bool done = false;
+        int lost = 0;
+        QElapsedTimer waiting;
+        waiting.start();
         std::function<void()> next = [&] {
+            if (window.key_at >= 0 && waiting.elapsed() > 500) {
+                ++lost;  // a key that changed nothing on the screen
+                window.key_at = -1;
+            }
             if (!window.settled || window.key_at >= 0) {
                 QTimer::singleShot(2, &window, next);
                 return;
             }
+            waiting.start();
             if (sent == KEYS + 1) {
                 window.findChild<QPushButton*>("Button2")->click();
                 done = true;
@@ -132,6 +146,7 @@ void window_key_to_screen(benchmark::State& state) {
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
         state.counters["keys"] = static_cast<double>(ms.size());
+        state.counters["lost"] = lost;
     }
 }
 BENCHMARK(window_key_to_screen)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
