@@ -58,10 +58,11 @@ void Application::show_error(const QString& message) {
 }
 
 int Application::run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options,
-                            bool switch_on) {
+                            bool switch_on, const std::function<void(MainWindow&)>& prepare) {
     failed_ = false;
     try {
         MainWindow window(faceplate_decode(faceplate_jpeg), options);
+        if (prepare) prepare(window);
         window.show();
         if (switch_on) QTimer::singleShot(0, &window, &MainWindow::switch_on);
         const int code = exec();
@@ -82,9 +83,17 @@ int run_application(int argc, char** argv) {
         return command.exit_code;
     }
     Application app(argc, argv);
+    // The links are opened before the window: a port in use ends the program before it shows.
+    QString error;
+    const std::unique_ptr<WindowLinks> links = WindowLinks::open(command.options.links, &error);
+    if (!links) {
+        std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
+        return EXIT_USAGE;
+    }
     WindowOptions options;
     options.busy_loop = command.options.busy_loop;
-    return app.run_window(faceplate_jpeg(), options, command.options.switch_on);
+    return app.run_window(faceplate_jpeg(), options, command.options.switch_on,
+                          [&links](MainWindow& window) { links->attach(window); });
 }
 
 }  // namespace kv20::host

@@ -27,8 +27,9 @@ class Application : public QApplication {
     // Builds the window around the given faceplate picture and runs the event loop until the
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
     // error, which has been shown by then.
+    // prepare, if given, wires the window to what else the program runs before it is shown.
     int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {},
-                   bool switch_on = false);
+                   bool switch_on = false, const std::function<void(MainWindow&)>& prepare = {});
 
   private:
     std::function<void(const QString&)> display_;

@@ -38,8 +38,27 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         QStringLiteral("busy-loop"),
         QStringLiteral("Run pass after pass without ever waiting, as the panel instrument does, "
                        "instead of resting while nothing changes (costs a processor core)."));
+    const QCommandLineOption serial(
+        QStringLiteral("serial"),
+        QStringLiteral("Send the telemetry records on a pseudo-terminal in raw mode, with a "
+                       "symbolic link to it at <path> (e.g. /tmp/kv20-serial) for other programs "
+                       "to open."),
+        QStringLiteral("path"));
+    const QCommandLineOption serial_tcp(
+        QStringLiteral("serial-tcp"),
+        QStringLiteral("Send the same records to every client of a TCP port (host 127.0.0.1 "
+                       "unless given)."),
+        QStringLiteral("[host:]port"));
+    const QCommandLineOption flightgear(
+        QStringLiteral("flightgear"),
+        QStringLiteral("Take the airspeed from FlightGear's generic protocol (kv20.xml) on a UDP "
+                       "port (host 127.0.0.1 unless given)."),
+        QStringLiteral("[host:]port"));
     parser.addOption(on);
     parser.addOption(busy);
+    parser.addOption(serial);
+    parser.addOption(serial_tcp);
+    parser.addOption(flightgear);
 
     CommandLineResult result;
     const QString program = QStringLiteral("kv20");
@@ -68,8 +87,29 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
                              .arg(program, parser.positionalArguments().first());
         return result;
     }
+    const auto refuse = [&](const QString& why) {
+        result.done = true;
+        result.exit_code = EXIT_USAGE;
+        result.message = QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, why);
+        return result;
+    };
     result.options.switch_on = parser.isSet(on);
     result.options.busy_loop = parser.isSet(busy);
+    result.options.links.serial_path = parser.value(serial);
+    if (parser.isSet(serial) && result.options.links.serial_path.isEmpty()) {
+        return refuse(QStringLiteral("--serial needs a path."));
+    }
+    for (const auto& [option, target] :
+         {std::pair{&serial_tcp, &result.options.links.serial_tcp},
+          std::pair{&flightgear, &result.options.links.flightgear}}) {
+        if (!parser.isSet(*option)) continue;
+        const link::HostPort where = link::parse_host_port(parser.value(*option).toStdString());
+        if (!where.ok) {
+            return refuse(QStringLiteral("--%1: %2.")
+                              .arg(option->names().first(), QString::fromStdString(where.error)));
+        }
+        *target = where;
+    }
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "host/window_links.h"
+
 namespace kv20::host {
 
 // Exit codes: 0 done, 1 a failure while running, 2 a mistake on the command line.
@@ -14,6 +16,7 @@ struct CommandLine {
     // Switch the instrument on as the window opens, as a click on "ON" would.
     bool switch_on = false;
     bool busy_loop = false;
+    LinkOptions links;
 };
 
 struct CommandLineResult {

@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,12 +22,14 @@
 #include <utility>
 
 #include "core/power.h"
+#include "host/airspeed_dialog.h"
 #include "host/app_icon.h"
 #include "host/click_area.h"
 #include "host/lamp_shape.h"
 #include "host/lcd_view.h"
 #include "host/sensor_slider.h"
 #include "host/window_hints.h"
+#include "measure/sensor_reading.h"
 #include "screens/keys.h"
 
 namespace kv20::host {
@@ -157,6 +160,13 @@ void MainWindow::create_controls() {
     fit_label(Label13, 6);
     TrackBar1 = make<SensorSlider>(this, "TrackBar1", {416, 8, 201, 33}, sensor_tip);
     TrackBar1->setValue(1);
+    update_sensor_tip();
+    // An airspeed typed in a unit, from the slider's menu or a double click on its number.
+    TrackBar1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* type_airspeed = new QAction(QStringLiteral("Set airspeed..."), TrackBar1);
+    TrackBar1->addAction(type_airspeed);
+    connect(type_airspeed, &QAction::triggered, this, &MainWindow::ask_for_airspeed);
+    Label13->installEventFilter(this);
     TrackBar1->setTickPosition(QSlider::NoTicks);
     // Connected after the start position is set: the label shows "0" until the slider moves.
     connect(TrackBar1, &QSlider::valueChanged, this, &MainWindow::TrackBar1Change);
@@ -226,6 +236,10 @@ void MainWindow::create_shortcuts() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label13 && event->type() == QEvent::MouseButtonDblClick) {
+        ask_for_airspeed();
+        return true;
+    }
     if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Left:
@@ -290,6 +304,48 @@ void MainWindow::TrackBar1Change(int position) {
     in_.adc_input = static_cast<std::uint32_t>(position);
     Label13->setText(QString::number(position));
     fit_label(Label13, 6);
+    update_sensor_tip();
+}
+
+void MainWindow::set_sensor(std::uint32_t reading) {
+    TrackBar1->setValue(static_cast<int>(std::min(reading, SENSOR_MAX)));
+}
+
+void MainWindow::set_sensor_note(const QString& note) {
+    sensor_note_ = note;
+    update_sensor_tip();
+}
+
+// What the position means to a pilot: the speed the instrument shows for it with its default
+// settings, once the filter has settled, in each of its units.
+void MainWindow::update_sensor_tip() {
+    const auto reading = static_cast<std::uint32_t>(TrackBar1->value());
+    QString tip = QStringLiteral(
+                      "Raw reading of the pressure sensor, 0 to 4096. At %1 the instrument shows "
+                      "%2 mph, %3 kt or %4 km/h (default settings, once settled). Right-click or "
+                      "double-click the number to set an airspeed.")
+                      .arg(reading)
+                      .arg(settled_speed(reading, UNIT_MPH))
+                      .arg(settled_speed(reading, UNIT_KNOTS))
+                      .arg(settled_speed(reading, UNIT_KMH));
+    if (!sensor_note_.isEmpty()) tip += QStringLiteral("\n") + sensor_note_;
+    for (QWidget* widget : {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(Label1),
+                            static_cast<QWidget*>(Label13)}) {
+        widget->setToolTip(tip);
+    }
+}
+
+// The dialog does not run an event loop of its own, so the instrument keeps running behind it.
+void MainWindow::ask_for_airspeed() {
+    auto* dialog = new AirspeedDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AirspeedDialog::chosen, this,
+            [this](std::uint32_t reading) { set_sensor(reading); });
+    dialog->open();
+}
+
+void MainWindow::add_telemetry_listener(std::function<void(const std::uint8_t*)> listener) {
+    telemetry_listeners_.push_back(std::move(listener));
 }
 
 void MainWindow::Timer1Timer() {
@@ -407,6 +463,7 @@ void MainWindow::lamp_show(bool lit) {
 
 void MainWindow::comm_append(const char* line) {
     Memo1->appendPlainText(QString::fromLatin1(line));
+    for (const auto& listener : telemetry_listeners_) listener(in_.telemetry_packet);
 }
 
 bool MainWindow::factory_switch() {

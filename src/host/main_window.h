@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/host.h"
 #include "core/instrument.h"
@@ -68,6 +71,14 @@ class MainWindow : public QWidget, public InstrumentHost {
     // The same as a click on "ON", for the command line's --on.
     void switch_on() { Button1Click(); }
 
+    // Called with the record's seven bytes each time a telemetry line reaches the pane, for the
+    // serial port and its TCP twin.
+    void add_telemetry_listener(std::function<void(const std::uint8_t* record)> listener);
+    // Moves the slider, and so the sensor, as a drag would.
+    void set_sensor(std::uint32_t reading);
+    // A note appended to the slider's tooltip, such as who else is moving it.
+    void set_sensor_note(const QString& note);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -92,6 +103,8 @@ class MainWindow : public QWidget, public InstrumentHost {
     void Image6Click();
     void Image5Wheel(int notches);
     void TrackBar1Change(int position);
+    void update_sensor_tip();
+    void ask_for_airspeed();
     void Timer1Timer();
 
     Instrument in_{};
@@ -118,6 +131,8 @@ class MainWindow : public QWidget, public InstrumentHost {
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer1 = nullptr;
 
+    std::vector<std::function<void(const std::uint8_t*)>> telemetry_listeners_;
+    QString sensor_note_;
     bool running_ = false;
     bool restart_ = false;
     bool closing_ = false;

@@ -45,26 +45,18 @@ Drive drive(bool busy) {
     window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
     Drive seen;
     int ticks = 0;
-    int acted_at = -1;
-    QTimer tick;
-    tick.setInterval(4);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        ++ticks;
-        tick_100ms(window.instrument());
-    });
+    bool tick_coming = false;
     window.on_pump = [&](TestWindow& w) {
         const Instrument& in = w.instrument();
         if (w.passes > 0 && (seen.frames.empty() || !(seen.frames.back() == in.frame))) {
             seen.frames.push_back(in.frame);
         }
     };
+    // Each tick comes once the instrument has settled after the one before and after the inputs
+    // of its own turn, as a 100 ms tick does in a window whose passes take microseconds.
     window.on_settled = [&](TestWindow& w) {
-        if (acted_at == ticks) return;
-        acted_at = ticks;
+        if (tick_coming) return;
         switch (ticks) {
-            case 0:
-                tick.start();
-                break;
             case 5:
                 w.control<QSlider>("TrackBar1")->setValue(1500);  // about 150 mph: high alarm
                 break;
@@ -88,10 +80,16 @@ Drive drive(bool busy) {
                 break;
             case 120:
                 w.press("Button2");
-                break;
+                return;
             default:
                 break;
         }
+        tick_coming = true;
+        QTimer::singleShot(1, &w, [&] {
+            tick_coming = false;
+            ++ticks;
+            tick_100ms(w.instrument());
+        });
     };
     window.press_on();
     seen.lines = window.control<QPlainTextEdit>("Memo1")->toPlainText().split('\n');

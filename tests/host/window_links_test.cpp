@@ -1,0 +1,248 @@
+// The window wired to its links: records on the serial port as the pane gets its lines, the
+// FlightGear airspeed on the slider, a flood of datagrams that leaves the window answering, and
+// the command line refusing what cannot be opened.
+#include "host/window_links.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "host/airspeed_dialog.h"
+#include "host_tests.h"
+#include "link/flightgear_link.h"
+#include "link/link_test_support.h"
+#include "measure/sensor_reading.h"
+#include "screens/keys.h"
+#include "test_window.h"
+
+namespace kv20::host::test {
+
+namespace {
+
+constexpr WindowOptions RESTING = {.pace_splash = false, .busy_loop = false};
+
+std::vector<std::uint8_t> record_of_line(const QString& line) {
+    std::vector<std::uint8_t> bytes;
+    for (const QString& field : line.split(' ')) {
+        bytes.push_back(static_cast<std::uint8_t>(field.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::unique_ptr<WindowLinks> open_links(const LinkOptions& options) {
+    QString error;
+    auto links = WindowLinks::open(options, &error);
+    if (!links) qWarning("%s", qPrintable(error));
+    return links;
+}
+
+link::HostPort any_port() {
+    link::HostPort where;
+    where.ok = true;
+    where.host = "127.0.0.1";
+    where.port = 0;
+    return where;
+}
+
+int run_program(const QStringList& arguments, QByteArray* err) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KV20_BINARY), arguments);
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    *err = program.readAllStandardError();
+    return program.exitCode();
+}
+
+}  // namespace
+
+class WindowLinksTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void serial_port_carries_the_records_of_the_pane();
+    void flightgear_moves_the_slider_and_a_flood_leaves_keys_answered();
+    void typed_airspeed_sets_the_reading_the_scenarios_use_data();
+    void typed_airspeed_sets_the_reading_the_scenarios_use();
+    void program_refuses_links_it_cannot_open();
+};
+
+void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
+    QTemporaryDir dir;
+    LinkOptions options;
+    options.serial_path = dir.filePath(QStringLiteral("kv20-serial"));
+    auto links = open_links(options);
+    QVERIFY(links);
+    TestWindow window(RESTING);
+    links->attach(window);
+    link::test::PortReader reader(options.serial_path.toStdString());
+    QVERIFY(reader.is_open());
+    std::vector<std::uint8_t> received;
+    window.control<QSlider>("TrackBar1")->setValue(700);
+    window.on_pump = [&](TestWindow& w) {
+        const auto more = reader.read_all(0);
+        received.insert(received.end(), more.begin(), more.end());
+        if (w.append_times.size() >= 4) w.press("Button2");
+    };
+    QTimer::singleShot(8000, &window, [&] { window.press("Button2"); });  // never hang
+    window.press_on();
+    const auto last = reader.read_all(100);
+    received.insert(received.end(), last.begin(), last.end());
+    const QStringList lines = window.control<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
+    QVERIFY(lines.size() >= 4);
+    std::vector<std::uint8_t> expected;
+    for (const QString& line : lines) {
+        const auto bytes = record_of_line(line);
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    QCOMPARE(received, expected);
+    const QString field = window.control<QStatusBar>("StatusBar1")
+                              ->findChild<QLabel*>(QStringLiteral("SerialField"))
+                              ->text();
+    QCOMPARE(field, QStringLiteral("Serial: read"));
+}
+
+// 100,000 datagrams from another thread as fast as the socket takes them; meanwhile keys given
+// every 50 ms are each consumed by the instrument well before the next.
+void WindowLinksTest::flightgear_moves_the_slider_and_a_flood_leaves_keys_answered() {
+    LinkOptions options;
+    options.flightgear = any_port();
+    auto links = open_links(options);
+    QVERIFY(links);
+    const quint16 port = links->flightgear()->port();
+    TestWindow window(RESTING);
+    links->attach(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread flood;
+    int keys_given = 0;
+    int keys_answered = 0;
+    QTimer keys;
+    keys.setInterval(50);
+    QObject::connect(&keys, &QTimer::timeout, &window, [&] {
+        if (window.instrument().pending_key == KEY_NONE && keys_given > 0) ++keys_answered;
+        window.instrument().pending_key = KEY_NONE;
+        // Whatever screen the keys lead to, each one must be consumed by the next pass.
+        post_key(window.instrument(), keys_given % 2 == 0 ? KEY_CW : KEY_F2);
+        ++keys_given;
+        if (!flooding && keys_given > 20) window.press("Button2");
+    });
+    window.on_settled = [&](TestWindow&) {
+        if (flood.joinable()) return;
+        flood = std::thread([&] {
+            const int s = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const char value[] = "93.500000\n";
+            for (int i = 0; i < 100000; ++i) {
+                if (sendto(s, value, sizeof value - 1, 0, reinterpret_cast<sockaddr*>(&to),
+                           sizeof to) > 0) {
+                    ++sent;
+                }
+            }
+            close(s);
+            flooding = false;
+        });
+        keys.start();
+    };
+    QTimer::singleShot(30000, &window, [&] { window.press("Button2"); });  // never hang
+    window.press_on();
+    flooding = false;
+    if (flood.joinable()) flood.join();
+    QCOMPARE(sent.load(), 100000);
+    QVERIFY(keys_given > 20);
+    // Every key but the last was consumed within its 50 ms.
+    QVERIFY2(keys_answered >= keys_given - 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(keys_answered).arg(keys_given)));
+    QVERIFY(links->flightgear()->good_values() > 0);
+    const std::uint32_t reading = sensor_reading_for(94, UNIT_KNOTS).reading;
+    QCOMPARE(window.control<QSlider>("TrackBar1")->value(), static_cast<int>(reading));
+    QCOMPARE(window.instrument().adc_input, reading);
+}
+
+void WindowLinksTest::typed_airspeed_sets_the_reading_the_scenarios_use_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("100 mph is 668") << 100 << int{UNIT_MPH} << 668 << true;
+    QTest::newRow("0 is 0") << 0 << int{UNIT_MPH} << 0 << true;
+    QTest::newRow("80 kt") << 80 << int{UNIT_KNOTS}
+                           << int(sensor_reading_for(80, UNIT_KNOTS).reading) << true;
+    QTest::newRow("160 km/h") << 160 << int{UNIT_KMH}
+                              << int(sensor_reading_for(160, UNIT_KMH).reading) << true;
+    QTest::newRow("above full scale") << 300 << int{UNIT_MPH} << 1 << false;
+}
+
+void WindowLinksTest::typed_airspeed_sets_the_reading_the_scenarios_use() {
+    QFETCH(int, speed);
+    QFETCH(int, unit);
+    QFETCH(int, reading);
+    QFETCH(bool, ok);
+    TestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseDClick(window.control<QWidget>("Label13"), Qt::LeftButton);
+    AirspeedDialog* dialog = window.findChild<AirspeedDialog*>();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    dialog->unit_box()->setCurrentIndex(unit);
+    dialog->speed_box()->setValue(speed);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QCOMPARE(window.control<QSlider>("TrackBar1")->value(), reading);
+    QCOMPARE(window.control<QLabel>("Label13")->text().toInt(), ok ? reading : 0);
+    if (!ok) QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("Meaning"))->text().contains("247"));
+    const QString tip = window.control<QWidget>("TrackBar1")->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral(" mph, ")) && tip.contains(QStringLiteral(" kt or ")),
+             qPrintable(tip));
+    if (dialog->isVisible()) dialog->close();
+}
+
+void WindowLinksTest::program_refuses_links_it_cannot_open() {
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QByteArray err;
+    QCOMPARE(run_program({"--serial-tcp", QString::number(taken.serverPort())}, &err), 2);
+    QVERIFY2(err.contains("kv20: --serial-tcp"), err.constData());
+    QCOMPARE(run_program({"--serial", dir.path()}, &err), 2);  // a folder
+    QVERIFY2(err.contains("--serial"), err.constData());
+    QCOMPARE(run_program({"--flightgear", "127.0.0.1:notaport"}, &err), 2);
+    QVERIFY2(err.contains("--flightgear"), err.constData());
+    QCOMPARE(run_program({"--serial"}, &err), 2);
+}
+
+int run_window_links_tests(int argc, char** argv) {
+    WindowLinksTest suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+}  // namespace kv20::host::test
+
+#include "window_links_test.moc"
