@@ -7,6 +7,7 @@
 
 #include "host/app_icon.h"
 #include "host/command_line.h"
+#include "host/quit_signals.h"
 #include "host/faceplate.h"
 
 namespace kv20::host {
@@ -90,6 +91,7 @@ int run_application(int argc, char** argv) {
         std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
         return EXIT_USAGE;
     }
+    const QuitSignals quit_signals;
     WindowOptions options;
     options.busy_loop = command.options.busy_loop;
     return app.run_window(faceplate_jpeg(), options, command.options.switch_on,

@@ -5,11 +5,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -86,6 +88,8 @@ class WindowLinksTest : public QObject {
     void typed_airspeed_sets_the_reading_the_scenarios_use_data();
     void typed_airspeed_sets_the_reading_the_scenarios_use();
     void program_refuses_links_it_cannot_open();
+    void program_removes_its_link_when_killed_or_interrupted_data();
+    void program_removes_its_link_when_killed_or_interrupted();
 };
 
 void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
@@ -236,6 +240,33 @@ void WindowLinksTest::program_refuses_links_it_cannot_open() {
     QCOMPARE(run_program({"--flightgear", "127.0.0.1:notaport"}, &err), 2);
     QVERIFY2(err.contains("--flightgear"), err.constData());
     QCOMPARE(run_program({"--serial"}, &err), 2);
+}
+
+void WindowLinksTest::program_removes_its_link_when_killed_or_interrupted_data() {
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM") << int{SIGTERM};
+    QTest::newRow("SIGINT") << int{SIGINT};
+    QTest::newRow("SIGHUP") << int{SIGHUP};
+}
+
+void WindowLinksTest::program_removes_its_link_when_killed_or_interrupted() {
+    QFETCH(int, signal_number);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kv20-serial"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KV20_BINARY), {"--on", "--serial", path});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(link::test::wait_until([&] { return QFileInfo(path).isSymLink(); }, 10000));
+    QTest::qWait(300);  // into the splash or the run loop
+    ::kill(static_cast<pid_t>(program.processId()), signal_number);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 int run_window_links_tests(int argc, char** argv) {
