@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "session/picture.h"
 
 namespace kv20::session {
 
@@ -30,6 +33,29 @@ void Recorder::record(const Step& input) {
         file_.close();
         healthy_ = false;
     }
+}
+
+std::string Recorder::stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown) {
+    if (!file_.is_open()) return {};
+    const std::filesystem::path file(path_);
+    const std::string picture = file.stem().string() + "-end.pbm";
+    std::ofstream pbm(file.parent_path() / picture, std::ios::out | std::ios::trunc);
+    pbm << frame_to_plain_pbm(shown);
+    pbm.close();
+    if (!pbm) {
+        stop();
+        return "cannot write " + (file.parent_path() / picture).string();
+    }
+    if (!last_line.empty()) file_ << format_time(t) << " expect-line " << last_line << '\n';
+    file_ << format_time(t) << " expect-screen " << picture << '\n';
+    file_.flush();
+    const bool written = static_cast<bool>(file_);
+    stop();
+    if (!written) {
+        healthy_ = false;
+        return "cannot write " + path_;
+    }
+    return {};
 }
 
 void Recorder::stop() {

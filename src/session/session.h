@@ -92,6 +92,9 @@ class Session {
     bool at_rest() const { return !target_.powered() || resting_; }
     // At rest and a step's time has come.
     bool step_due() const;
+    // At rest on a time the format can name, with nothing due: what the instrument shows now is
+    // what a step of now() would see. A recording ends here.
+    bool resting_on_tick() const { return at_rest() && now_ % TICK_MS == 0 && !step_due(); }
     // Gives the next step (an input, a check or a screenshot). Only when step_due().
     void give_step();
     SimTime next_tick() const { return (now_ / TICK_MS + 1) * TICK_MS; }
