@@ -1,8 +1,12 @@
 #include "session/gif.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "session/picture.h"
@@ -40,9 +44,18 @@ GifColorType colour(std::uint32_t rgb) {
 class GifFile {
   public:
     explicit GifFile(const std::string& path) {
+        // Opened here rather than by giflib, which would make the file readable by its owner only.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
         int error = 0;
-        gif_ = EGifOpenFileName(path.c_str(), false, &error);
-        if (gif_ == nullptr) error_ = GifErrorString(error);
+        gif_ = EGifOpenFileHandle(fd, &error);
+        if (gif_ == nullptr) {
+            ::close(fd);
+            error_ = GifErrorString(error);
+        }
     }
     ~GifFile() { close(); }
 
@@ -58,6 +71,7 @@ class GifFile {
     }
 
     bool ok() const { return gif_ != nullptr && error_.empty(); }
+    const std::string& error() const { return error_; }
 
     void header() {
         const GifColorType colours[2] = {colour(PICTURE_CLEAR_RGB), colour(PICTURE_SET_RGB)};
@@ -117,7 +131,7 @@ class GifFile {
 
 std::string write_gif(const std::string& path, const FrameLog& log, SimTime end) {
     GifFile gif(path);
-    if (!gif.ok()) return gif.close();
+    if (!gif.ok()) return gif.error();
     gif.header();
     const auto& entries = log.entries();
     if (entries.empty()) {
