@@ -1,9 +1,12 @@
 #include "host/application.h"
 
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
 
 #include "host/app_icon.h"
+#include "host/command_line.h"
 #include "host/faceplate.h"
 
 namespace kv20::host {
@@ -54,11 +57,13 @@ void Application::show_error(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Korvantis Tarsilo KV-20"), message);
 }
 
-int Application::run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options) {
+int Application::run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options,
+                            bool switch_on) {
     failed_ = false;
     try {
         MainWindow window(faceplate_decode(faceplate_jpeg), options);
         window.show();
+        if (switch_on) QTimer::singleShot(0, &window, &MainWindow::switch_on);
         const int code = exec();
         return failed_ ? 1 : code;
     } catch (...) {
@@ -68,8 +73,18 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg, Windo
 }
 
 int run_application(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineResult command = parse_command_line(arguments);
+    if (command.done) {
+        std::fputs(command.message.toLocal8Bit().constData(),
+                   command.exit_code == 0 ? stdout : stderr);
+        return command.exit_code;
+    }
     Application app(argc, argv);
-    return app.run_window(faceplate_jpeg());
+    WindowOptions options;
+    options.busy_loop = command.options.busy_loop;
+    return app.run_window(faceplate_jpeg(), options, command.options.switch_on);
 }
 
 }  // namespace kv20::host

@@ -27,14 +27,16 @@ class Application : public QApplication {
     // Builds the window around the given faceplate picture and runs the event loop until the
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
     // error, which has been shown by then.
-    int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {});
+    int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {},
+                   bool switch_on = false);
 
   private:
     std::function<void(const QString&)> display_;
     bool failed_ = false;
 };
 
-// The whole program, as main() runs it.
+// The whole program, as main() runs it: the command line first, then the window. A mistake on the
+// command line ends the program with exit code 2 before any window opens.
 int run_application(int argc, char** argv);
 
 }  // namespace kv20::host

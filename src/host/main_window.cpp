@@ -6,13 +6,14 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QSlider>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "host/click_area.h"
 #include "host/lamp_shape.h"
 #include "host/lcd_view.h"
+#include "host/sensor_slider.h"
+#include "host/window_hints.h"
 #include "screens/keys.h"
 
 namespace kv20::host {
@@ -33,7 +36,6 @@ namespace {
 constexpr int FONT_PIXELS = 11;
 constexpr int FONT_STRETCH = 90;
 constexpr int TICK_MS = 100;
-constexpr int SLIDER_MAX = 4096;
 
 template <typename Widget, typename... Args>
 Widget* make(QWidget* parent, const char* name, QRect place, const QString& tip, Args&&... args) {
@@ -50,6 +52,17 @@ void fit_label(QLabel* label, int least_width) {
 }
 
 }  // namespace
+
+QString power_state_text(PowerState state) {
+    switch (state) {
+        case PowerState::Starting:
+            return QStringLiteral("Starting");
+        case PowerState::On:
+            return QStringLiteral("On");
+        default:
+            return QStringLiteral("Off");
+    }
+}
 
 MainWindow::MainWindow(const QImage& faceplate, WindowOptions options) : options_(options) {
     setWindowTitle(QStringLiteral("Korvantis Tarsilo KV-20"));
@@ -72,6 +85,7 @@ MainWindow::MainWindow(const QImage& faceplate, WindowOptions options) : options
     create_controls();
     set_tab_order();
     create_shortcuts();
+    set_power_state(PowerState::Off);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -125,6 +139,11 @@ void MainWindow::create_controls() {
         QStringLiteral("ON"));
     Button2 = make<QPushButton>(this, "Button2", {176, 328, 137, 49},
                                 QStringLiteral("Switch the instrument off"), QStringLiteral("OFF"));
+    // A click must not leave the keyboard on a button, where a stray Space or Return would press
+    // it again: "ON" a second time would start the instrument afresh from its defaults.
+    for (QPushButton* button : {Button4, Button3, Button1, Button2}) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     connect(Button4, &QPushButton::clicked, this, &MainWindow::Button4Click);
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
@@ -136,8 +155,7 @@ void MainWindow::create_controls() {
     fit_label(Label1, 43);
     Label13 = make<QLabel>(this, "Label13", {392, 16, 6, 13}, sensor_tip, QStringLiteral("0"));
     fit_label(Label13, 6);
-    TrackBar1 = make<QSlider>(this, "TrackBar1", {416, 8, 201, 33}, sensor_tip, Qt::Horizontal);
-    TrackBar1->setRange(0, SLIDER_MAX);
+    TrackBar1 = make<SensorSlider>(this, "TrackBar1", {416, 8, 201, 33}, sensor_tip);
     TrackBar1->setValue(1);
     TrackBar1->setTickPosition(QSlider::NoTicks);
     // Connected after the start position is set: the label shows "0" until the slider moves.
@@ -164,6 +182,7 @@ void MainWindow::create_controls() {
 
     StatusBar1 = make<QStatusBar>(this, "StatusBar1", {0, 385, WINDOW_WIDTH, 19}, {});
     StatusBar1->setSizeGripEnabled(false);
+    for (QCheckBox* box : {CheckBox2, CheckBox3}) box->setFocusPolicy(Qt::TabFocus);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -176,22 +195,49 @@ void MainWindow::create_controls() {
 // The panel and the group stand in the order as the form lists them, but like the form's
 // containers they never take the focus themselves, so Tab passes over them.
 void MainWindow::set_tab_order() {
-    QWidget* const order[] = {Button1,   Button2, TrackBar1, Panel1,    CheckBox2,
-                              CheckBox3, Button3, Button4,   GroupBox1, Memo1};
+    // The window itself holds the keyboard at start (see showEvent); Tab leads from it to "ON".
+    setFocusPolicy(Qt::ClickFocus);
+    QWidget* const order[] = {this,      Button1, Button2, TrackBar1, Panel1, CheckBox2,
+                              CheckBox3, Button3, Button4, GroupBox1, Memo1};
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
-        if ((widget->focusPolicy() & Qt::TabFocus) == 0) continue;
+        if (widget != this && (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
         if (previous != nullptr) setTabOrder(previous, widget);
         previous = widget;
     }
 }
 
-// The PC's F1 and F2 keys press the instrument's keys of the same names, wherever the focus is.
+// The PC's keys for the instrument's, wherever the focus is in the window: F1 and F2, Return or
+// Enter to push the knob, the right and left arrows to turn it. Only the slider, while it has the
+// focus, keeps the arrows for itself.
 void MainWindow::create_shortcuts() {
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(f1, &QShortcut::activated, this, &MainWindow::Image3Click);
-    connect(f2, &QShortcut::activated, this, &MainWindow::Image6Click);
+    const std::pair<int, void (MainWindow::*)()> keys[] = {
+        {Qt::Key_F1, &MainWindow::Image3Click},     {Qt::Key_F2, &MainWindow::Image6Click},
+        {Qt::Key_Return, &MainWindow::Image5Click}, {Qt::Key_Enter, &MainWindow::Image5Click},
+        {Qt::Key_Right, &MainWindow::Button4Click}, {Qt::Key_Left, &MainWindow::Button3Click},
+    };
+    for (const auto& [key, handler] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    }
+    // The communications pane would take the arrows and Return for its text cursor.
+    Memo1->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return true;  // not accepted: the window's shortcut takes the key
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // "ON" while the instrument is starting or running abandons that power cycle; the handler that is
@@ -206,9 +252,13 @@ void MainWindow::Button1Click() {
     running_ = true;
     do {
         restart_ = false;
+        rest_ = false;
+        set_power_state(PowerState::Starting);
         power_on(in_, *this);
     } while (restart_ && !closing_);
     running_ = false;
+    rest_ = false;
+    set_power_state(PowerState::Off);
     if (closing_) close();
 }
 
@@ -263,10 +313,23 @@ void MainWindow::present_lcd() {
     Image1->present(in_.frame);
 }
 
+void MainWindow::pass_ended(bool state_changed) {
+    rest_ = !state_changed && !options_.busy_loop;
+}
+
+// After a pass that changed nothing, the next would only repeat it until some event arrives: wait
+// for one (a tick, a control, a key, a close, a socket) instead of running it. Pending events are
+// handled at once either way.
 void MainWindow::pump_messages() {
     const bool splash_frame = !pass_drawn_;
     pass_drawn_ = false;
-    QCoreApplication::processEvents();
+    const bool rest = rest_ && !splash_frame;
+    rest_ = false;
+    if (rest && !cycle_abandoned() && in_.power_off == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        QCoreApplication::processEvents();
+    }
     if (splash_frame && options_.pace_splash) hold_splash_frame();
     frame_clock_.start();
 }
@@ -287,13 +350,55 @@ void MainWindow::end_splash_hold() {
     if (splash_hold_ != nullptr) splash_hold_->quit();
 }
 
+// The view is held rather than taken off the screen: nothing reaches the screen during a pass
+// anyway, and a view that left the screen on every pass would drop the mouse's hover and tooltip.
 void MainWindow::lcd_view_hide() {
     pass_drawn_ = true;
-    Image1->setVisible(false);
+    if (power_state_ != PowerState::On) set_power_state(PowerState::On);
+    Image1->hold();
 }
 
 void MainWindow::lcd_view_show() {
-    Image1->setVisible(true);
+    Image1->release();
+}
+
+QLabel* MainWindow::status_field(const QString& name) {
+    if (auto* field = StatusBar1->findChild<QLabel*>(name)) return field;
+    auto* field = new QLabel(StatusBar1);
+    field->setObjectName(name);
+    field->setContentsMargins(4, 0, 4, 0);
+    StatusBar1->addWidget(field);
+    return field;
+}
+
+void MainWindow::set_power_state(PowerState state) {
+    power_state_ = state;
+    QLabel* field = status_field(QStringLiteral("PowerField"));
+    field->setText(power_state_text(state));
+    switch (state) {
+        case PowerState::Off:
+            field->setToolTip(QStringLiteral(
+                "The instrument is off. The LCD and the lamp keep what they last showed; "
+                "\"ON\" switches it on"));
+            break;
+        case PowerState::Starting:
+            field->setToolTip(QStringLiteral("The instrument is playing its power-up splash"));
+            break;
+        case PowerState::On:
+            field->setToolTip(QStringLiteral("The instrument is running"));
+            break;
+    }
+}
+
+// The window's focus is its own at start, so no key presses a button until Tab is used.
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (focusWidget() == nullptr) setFocus(Qt::OtherFocusReason);
+    drop_resize_functions();
+}
+
+void MainWindow::drop_resize_functions() {
+    if (QWindow* handle = windowHandle()) offer_no_resize(*handle);
 }
 
 void MainWindow::lamp_show(bool lit) {

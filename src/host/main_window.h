@@ -15,7 +15,6 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
 class QStatusBar;
 class QTimer;
 
@@ -24,12 +23,20 @@ namespace kv20::host {
 class ClickArea;
 class LampShape;
 class LcdView;
+class SensorSlider;
 
 struct WindowOptions {
     // Splash frames are held for about 30 ms each so the animation can be seen; the instrument
     // itself puts no time between them. Tests switch this off.
     bool pace_splash = true;
+    // Run pass after pass without ever waiting, as the panel instrument's loop does, instead of
+    // resting after a pass that changed nothing until the next event arrives.
+    bool busy_loop = false;
 };
+
+// What the status bar says of the instrument.
+enum class PowerState { Off, Starting, On };
+QString power_state_text(PowerState state);
 
 inline constexpr int WINDOW_WIDTH = 621;
 inline constexpr int WINDOW_HEIGHT = 404;
@@ -53,9 +60,18 @@ class MainWindow : public QWidget, public InstrumentHost {
     bool factory_switch() override;
     bool fast_switch() override;
     bool cycle_abandoned() override { return restart_ || closing_; }
+    void pass_ended(bool state_changed) override;
+
+    PowerState power_state() const { return power_state_; }
+    // A field of the status bar, made on first use; fields stand in the order they were made.
+    QLabel* status_field(const QString& name);
+    // The same as a click on "ON", for the command line's --on.
+    void switch_on() { Button1Click(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void create_faceplate(const QImage& faceplate);
@@ -64,6 +80,8 @@ class MainWindow : public QWidget, public InstrumentHost {
     void create_shortcuts();
     void hold_splash_frame();
     void end_splash_hold();
+    void set_power_state(PowerState state);
+    void drop_resize_functions();
 
     void Button1Click();
     void Button2Click();
@@ -92,7 +110,7 @@ class MainWindow : public QWidget, public InstrumentHost {
     QPushButton* Button2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label13 = nullptr;
-    QSlider* TrackBar1 = nullptr;
+    SensorSlider* TrackBar1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -105,6 +123,9 @@ class MainWindow : public QWidget, public InstrumentHost {
     bool closing_ = false;
     // Set by lcd_view_hide: the next pump ends a pass of the run loop, not a splash frame.
     bool pass_drawn_ = false;
+    // Set by a pass that changed nothing: the pump after it waits for the next event.
+    bool rest_ = false;
+    PowerState power_state_ = PowerState::Off;
     QElapsedTimer frame_clock_;
     QEventLoop* splash_hold_ = nullptr;
 };

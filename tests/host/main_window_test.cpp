@@ -25,98 +25,9 @@
 #include "host/lcd_view.h"
 #include "host_tests.h"
 #include "lcd/frame.h"
+#include "test_window.h"
 
 namespace kv20::host::test {
-
-namespace {
-
-// The window as the program builds it, counting what the instrument asks of it. A test acts
-// between passes through on_pump, which runs inside pump_messages as the window's handlers do.
-class TestWindow : public MainWindow {
-  public:
-    explicit TestWindow(WindowOptions options = {.pace_splash = false})
-        : MainWindow(faceplate_decode(faceplate_jpeg()), options) {}
-
-    std::function<void(TestWindow&)> on_pump;
-
-    int passes = 0;
-    int splash_frames = 0;
-    int pumps = 0;
-    // Frames presented or passes begun after the window was asked to close.
-    int after_close = 0;
-    bool close_asked = false;
-    // Whether the LCD view was off the screen while a pass drew, and on it at every pump.
-    bool view_hidden_in_every_pass = true;
-    bool view_shown_at_every_pump = true;
-    // Stack addresses seen in the pumps that end a pass, to show no run loop nests in another.
-    std::uintptr_t pass_stack_low = UINTPTR_MAX;
-    std::uintptr_t pass_stack_high = 0;
-    std::vector<qint64> append_times;
-    QElapsedTimer clock;
-
-    template <typename T>
-    T* control(const char* name) {
-        return findChild<T*>(QString::fromLatin1(name));
-    }
-    // Whether the pump now running ends a pass rather than a splash frame.
-    bool pump_ends_pass = false;
-
-    void lcd_view_hide() override {
-        ++passes;
-        in_pass_ = true;
-        if (close_asked) ++after_close;
-        MainWindow::lcd_view_hide();
-    }
-    void present_lcd() override {
-        if (in_pass_) {
-            if (control<QWidget>("Image1")->isVisible()) view_hidden_in_every_pass = false;
-        } else {
-            ++splash_frames;
-        }
-        if (close_asked) ++after_close;
-        MainWindow::present_lcd();
-    }
-    void pump_messages() override {
-        ++pumps;
-        if (!control<QWidget>("Image1")->isVisible()) view_shown_at_every_pump = false;
-        pump_ends_pass = in_pass_;
-        in_pass_ = false;
-        if (pump_ends_pass) {
-            const char marker = 0;
-            const auto at = reinterpret_cast<std::uintptr_t>(&marker);
-            pass_stack_low = std::min(pass_stack_low, at);
-            pass_stack_high = std::max(pass_stack_high, at);
-        }
-        MainWindow::pump_messages();
-        if (on_pump) on_pump(*this);
-    }
-    void comm_append(const char* line) override {
-        append_times.push_back(clock.isValid() ? clock.elapsed() : -1);
-        MainWindow::comm_append(line);
-    }
-
-    void press(const char* name) { QTest::mouseClick(control<QWidget>(name), Qt::LeftButton); }
-    void press_on() { press("Button1"); }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        close_asked = true;
-        MainWindow::closeEvent(event);
-    }
-
-  private:
-    bool in_pass_ = false;
-};
-
-QColor pixel_of(QWidget* widget, QPoint at) {
-    return widget->grab().toImage().pixelColor(at);
-}
-
-QColor lamp_colour(TestWindow& window) {
-    return pixel_of(window.control<QWidget>("Shape1"), {12, 12});
-}
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -518,6 +429,7 @@ void MainWindowTest::view_is_off_the_screen_while_a_pass_draws() {
     QCOMPARE(window.passes, 20);
     QVERIFY(window.view_hidden_in_every_pass);
     QVERIFY(window.view_shown_at_every_pump);
+    QVERIFY(!window.view_left_the_screen);
 }
 
 void MainWindowTest::one_telemetry_line_a_second_while_running() {

@@ -1,0 +1,33 @@
+// The program's command line: what the user asked for, or what to print and the exit code when
+// the program should not open its window at all (help, version, a mistake).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv20::host {
+
+// Exit codes: 0 done, 1 a failure while running, 2 a mistake on the command line.
+inline constexpr int EXIT_USAGE = 2;
+
+struct CommandLine {
+    // Switch the instrument on as the window opens, as a click on "ON" would.
+    bool switch_on = false;
+    bool busy_loop = false;
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    // Whether the program ends here, printing message (to standard output when the exit code is 0,
+    // to standard error otherwise) and returning exit_code.
+    bool done = false;
+    int exit_code = 0;
+    QString message;
+};
+
+// arguments[0] is the program's name, as in argv.
+CommandLineResult parse_command_line(const QStringList& arguments);
+
+QString program_version();
+
+}  // namespace kv20::host
