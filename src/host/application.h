@@ -28,7 +28,7 @@ class Application : public QApplication {
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
     // error, which has been shown by then.
     int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {},
-                   bool switch_on = false);
+                   bool switch_on = false, const SessionSetup* session = nullptr);
 
   private:
     std::function<void(const QString&)> display_;
