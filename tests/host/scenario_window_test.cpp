@@ -2,9 +2,11 @@
 // headless to the same lines and the same screen, and a scenario plays in the window as headless.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/faceplate.h"
 #include "host/main_window.h"
 #include "host/scenario_driver.h"
@@ -90,6 +93,9 @@ class ScenarioWindowTest : public QObject {
   private slots:
     void recording_through_the_controls_replays_the_same();
     void a_scenario_plays_in_the_window_as_headless();
+    void command_line_data();
+    void command_line();
+    void headless_program_exit_codes();
 };
 
 void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
@@ -183,6 +189,72 @@ void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
     QVERIFY(failures.empty());
     QVERIFY(steps > 7);
     QCOMPARE(status, QStringLiteral("Scenario done: 7 passed, 0 failed"));
+}
+
+void ScenarioWindowTest::command_line_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    const auto row = [](const char* name, QStringList args, int code, const char* says) {
+        QTest::newRow(name) << args << code << QString::fromLatin1(says);
+    };
+    row("run in the window", {"--run", "a.scenario"}, 0, "");
+    row("headless", {"--run", "a.scenario", "--headless", "--gif", "a.gif"}, 0, "");
+    row("rate", {"--rate", "60"}, 0, "");
+    row("record", {"--record", "r.scenario", "--rate", "0.5"}, 0, "");
+    row("headless alone", {"--headless"}, 2, "--headless needs --run FILE");
+    row("gif without headless", {"--run", "a.scenario", "--gif", "a.gif"}, 2, "--gif needs");
+    row("rate zero", {"--rate", "0"}, 2, "Bad --rate '0'");
+    row("rate word", {"--rate", "fast"}, 2, "Bad --rate 'fast'");
+    row("rate huge", {"--rate", "1e9"}, 2, "Bad --rate");
+    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2, "need the window");
+    row("busy loop and run", {"--busy-loop", "--run", "a"}, 2, "--busy-loop runs without");
+}
+
+void ScenarioWindowTest::command_line() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    arguments.prepend(QStringLiteral("kv20"));
+    const CommandLineResult result = parse_command_line(arguments);
+    QCOMPARE(result.exit_code, code);
+    QCOMPARE(result.done, code != 0);
+    QVERIFY2(result.message.contains(says), qPrintable(result.message));
+}
+
+// The program itself, without a display: the exit codes and the summary line of a headless run.
+void ScenarioWindowTest::headless_program_exit_codes() {
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const char* text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+        file.write(text);
+        return file.fileName();
+    };
+    const struct {
+        QString file;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {write("held.scenario", "0 on\n3 expect-lamp dark\n"), 0, "scenario: 1 passed, 0 failed\n",
+         ""},
+        {write("failed.scenario", "0 on\n3 expect-lamp lit\n"), 1, "scenario: 0 passed, 1 failed\n",
+         ""},
+        {write("bad.scenario", "0 on\n0.25 off\n"), 2, "", "bad.scenario:2: time \"0.25\""},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(KV20_BINARY),
+                      {QStringLiteral("--run"), c.file, QStringLiteral("--headless")});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), c.code);
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(out.endsWith(c.out), out.constData());
+        QVERIFY2(err.contains(c.err), err.constData());
+    }
 }
 
 int run_scenario_window_tests(int argc, char** argv) {
