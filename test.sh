@@ -15,7 +15,7 @@ cmake --build build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV20_SANITIZE=ON \
   -DKV20_HOST=OFF -DKV20_BENCH=OFF
-cmake --build build-asan --target kv20_tests
+cmake --build build-asan --target kv20_tests kv20_session_tests kv20_scenario
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && KV20_SOAK_PASSES=100000 ctest --output-on-failure -j2)

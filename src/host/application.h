@@ -29,7 +29,8 @@ class Application : public QApplication {
     // error, which has been shown by then.
     // prepare, if given, wires the window to what else the program runs before it is shown.
     int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {},
-                   bool switch_on = false, const std::function<void(MainWindow&)>& prepare = {});
+                   bool switch_on = false, const SessionSetup* session = nullptr,
+                   const std::function<void(MainWindow&)>& prepare = {});
 
   private:
     std::function<void(const QString&)> display_;

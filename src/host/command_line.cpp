@@ -18,7 +18,12 @@ const char* const DESCRIPTION =
     "  Right arrow        turn the knob clockwise\n"
     "  Left arrow         turn the knob anticlockwise\n"
     "  Tab                move the keyboard focus; on the slider, the arrows, Page Up/Down,\n"
-    "                     Home and End move the sensor reading";
+    "                     Home and End move the sensor reading\n"
+    "  Ctrl+P             pause or resume the clock (keys still act)\n"
+    "  Ctrl+1, 2, 3       run the clock at x1, x10, x60\n"
+    "  Ctrl+R             start or stop recording the session\n"
+    "  Ctrl+S             save the LCD as a PNG in the current folder\n"
+    "  Ctrl+Shift+C       copy the LCD to the clipboard";
 
 }  // namespace
 
@@ -59,6 +64,29 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     parser.addOption(serial);
     parser.addOption(serial_tcp);
     parser.addOption(flightgear);
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("Play the scenario FILE on the simulated clock."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("With --run: play it without a window, as fast as possible; exit 0 when "
+                       "every check held, 1 when one failed, 2 for a bad file."));
+    const QCommandLineOption gif(
+        QStringLiteral("gif"), QStringLiteral("With --headless: write the run as an animated GIF."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record every input as a scenario into FILE (Ctrl+R stops and restarts)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Run the simulated clock FACTOR times as fast "
+                                                 "as real time (for example 10 or 60)."),
+                                  QStringLiteral("FACTOR"));
+    parser.addOption(run);
+    parser.addOption(headless);
+    parser.addOption(gif);
+    parser.addOption(record);
+    parser.addOption(rate);
 
     CommandLineResult result;
     const QString program = QStringLiteral("kv20");
@@ -109,6 +137,38 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
                               .arg(option->names().first(), QString::fromStdString(where.error)));
         }
         *target = where;
+    }
+    result.options.run_file = parser.value(run);
+    result.options.headless = parser.isSet(headless);
+    result.options.gif_file = parser.value(gif);
+    result.options.record_file = parser.value(record);
+    if (parser.isSet(rate)) {
+        bool number = false;
+        result.options.rate = parser.value(rate).toDouble(&number);
+        constexpr double fastest = 1000;
+        if (!number || !(result.options.rate > 0) || result.options.rate > fastest) {
+            return refuse(QStringLiteral("Bad --rate '%1': a factor above 0, at most 1000.")
+                               .arg(parser.value(rate)));
+        }
+    }
+    if (result.options.headless && result.options.run_file.isEmpty()) {
+        return refuse(QStringLiteral("--headless needs --run FILE."));
+    }
+    if (parser.isSet(gif) && !result.options.headless) {
+        return refuse(QStringLiteral("--gif needs --headless."));
+    }
+    if (result.options.headless &&
+        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate) ||
+         parser.isSet(serial) || parser.isSet(serial_tcp) || parser.isSet(flightgear))) {
+        return refuse(QStringLiteral(
+            "--headless plays the file alone: --record, --on, --busy-loop, --rate and the links "
+            "need the window."));
+    }
+    if (result.options.busy_loop &&
+        (parser.isSet(run) || parser.isSet(record) || parser.isSet(rate))) {
+        return refuse(
+            QStringLiteral("--busy-loop runs without the simulated clock that --run, --record "
+                           "and --rate need."));
     }
     return result;
 }

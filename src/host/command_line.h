@@ -17,6 +17,15 @@ struct CommandLine {
     bool switch_on = false;
     bool busy_loop = false;
     LinkOptions links;
+    // Scenarios: play FILE (in the window, or with headless without one), write its animation,
+    // record the session into a file, run the clock at a rate.
+    QString run_file;
+    bool headless = false;
+    QString gif_file;
+    QString record_file;
+    double rate = 1.0;
+    // Whether the window runs on the session's clock (everything but --busy-loop).
+    bool session_clock() const { return !busy_loop; }
 };
 
 struct CommandLineResult {

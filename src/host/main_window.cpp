@@ -258,6 +258,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // already running power_on further down the stack then starts it afresh. So however often "ON"
 // is pressed, one run loop is ever on the stack.
 void MainWindow::Button1Click() {
+    if (routed(session::input_on(0))) return;
     if (running_) {
         restart_ = true;
         end_splash_hold();
@@ -277,31 +278,42 @@ void MainWindow::Button1Click() {
 }
 
 void MainWindow::Button2Click() {
+    if (routed(session::input_off(0))) return;
     in_.power_off = 1;
 }
 void MainWindow::Button3Click() {
+    if (routed(session::input_key(0, KEY_CCW))) return;
     post_key(in_, KEY_CCW);
 }
 void MainWindow::Button4Click() {
+    if (routed(session::input_key(0, KEY_CW))) return;
     post_key(in_, KEY_CW);
 }
 void MainWindow::Image3Click() {
+    if (routed(session::input_key(0, KEY_F1))) return;
     post_key(in_, KEY_F1);
 }
 void MainWindow::Image5Click() {
+    if (routed(session::input_key(0, KEY_PUSH))) return;
     post_key(in_, KEY_PUSH);
 }
 void MainWindow::Image6Click() {
+    if (routed(session::input_key(0, KEY_F2))) return;
     post_key(in_, KEY_F2);
 }
 
 // The wheel turned away from the user turns the knob clockwise, as a thumb would on the real one.
 void MainWindow::Image5Wheel(int notches) {
-    for (int i = 0; i < std::abs(notches); ++i) post_key(in_, notches > 0 ? KEY_CW : KEY_CCW);
+    const KeyEvent key = notches > 0 ? KEY_CW : KEY_CCW;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (!routed(session::input_key(0, key))) post_key(in_, key);
+    }
 }
 
 void MainWindow::TrackBar1Change(int position) {
-    in_.adc_input = static_cast<std::uint32_t>(position);
+    if (!routed(session::input_sensor(0, static_cast<std::uint32_t>(position)))) {
+        in_.adc_input = static_cast<std::uint32_t>(position);
+    }
     Label13->setText(QString::number(position));
     fit_label(Label13, 6);
     update_sensor_tip();
@@ -370,6 +382,7 @@ void MainWindow::present_lcd() {
 }
 
 void MainWindow::pass_ended(bool state_changed) {
+    last_pass_changed_ = state_changed;
     rest_ = !state_changed && !options_.busy_loop;
 }
 
@@ -379,6 +392,11 @@ void MainWindow::pass_ended(bool state_changed) {
 void MainWindow::pump_messages() {
     const bool splash_frame = !pass_drawn_;
     pass_drawn_ = false;
+    if (driver_ != nullptr) {
+        rest_ = false;
+        driver_->pump(splash_frame, last_pass_changed_);
+        return;
+    }
     const bool rest = rest_ && !splash_frame;
     rest_ = false;
     if (rest && !cycle_abandoned() && in_.power_off == 0) {
@@ -404,6 +422,7 @@ void MainWindow::hold_splash_frame() {
 
 void MainWindow::end_splash_hold() {
     if (splash_hold_ != nullptr) splash_hold_->quit();
+    if (driver_ != nullptr) driver_->wake();
 }
 
 // The view is held rather than taken off the screen: nothing reaches the screen during a pass
@@ -458,19 +477,21 @@ void MainWindow::drop_resize_functions() {
 }
 
 void MainWindow::lamp_show(bool lit) {
+    if (driver_ != nullptr) driver_->note_lamp(lit);
     Shape1->set_fill(lit ? LAMP_LIT_RGB : LAMP_DARK_RGB);
 }
 
 void MainWindow::comm_append(const char* line) {
+    if (driver_ != nullptr) driver_->note_line(line);
     Memo1->appendPlainText(QString::fromLatin1(line));
     for (const auto& listener : telemetry_listeners_) listener(in_.telemetry_packet);
 }
 
 bool MainWindow::factory_switch() {
-    return CheckBox2->isChecked();
+    return driver_ != nullptr ? driver_->calibrate() : CheckBox2->isChecked();
 }
 bool MainWindow::fast_switch() {
-    return CheckBox3->isChecked();
+    return driver_ != nullptr ? driver_->keyfast() : CheckBox3->isChecked();
 }
 
 }  // namespace kv20::host

@@ -10,6 +10,7 @@
 
 #include "core/host.h"
 #include "core/instrument.h"
+#include "host/scenario_driver.h"
 
 class QCheckBox;
 class QEventLoop;
@@ -45,7 +46,7 @@ inline constexpr int WINDOW_WIDTH = 621;
 inline constexpr int WINDOW_HEIGHT = 404;
 inline constexpr int SPLASH_FRAME_MS = 30;
 
-class MainWindow : public QWidget, public InstrumentHost {
+class MainWindow : public QWidget, public InstrumentHost, public ScenarioWindow {
   public:
     explicit MainWindow(const QImage& faceplate, WindowOptions options = {});
     ~MainWindow() override;
@@ -78,6 +79,15 @@ class MainWindow : public QWidget, public InstrumentHost {
     void set_sensor(std::uint32_t reading);
     // A note appended to the slider's tooltip, such as who else is moving it.
     void set_sensor_note(const QString& note);
+    // Puts the window on a session's simulated clock: from then on its inputs go through the
+    // driver, which also ticks the instrument and paces the splash (scenario_window.cpp).
+    void attach_driver(ScenarioDriver* driver);
+    ScenarioDriver* driver() { return driver_; }
+    void give_input(const session::Step& input) override;
+    bool instrument_running() const override { return running_; }
+    bool power_cycle_abandoned() override { return cycle_abandoned(); }
+    const LcdFrame& lcd_frame() const override { return in_.frame; }
+    void show_status(const QString& field, const QString& text) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +103,11 @@ class MainWindow : public QWidget, public InstrumentHost {
     void end_splash_hold();
     void set_power_state(PowerState state);
     void drop_resize_functions();
+    // Whether the driver took the input; without one the handler performs it itself.
+    bool routed(const session::Step& input);
+    void create_session_keys();
+    void save_lcd();
+    void copy_lcd();
 
     void Button1Click();
     void Button2Click();
@@ -141,6 +156,8 @@ class MainWindow : public QWidget, public InstrumentHost {
     // Set by a pass that changed nothing: the pump after it waits for the next event.
     bool rest_ = false;
     PowerState power_state_ = PowerState::Off;
+    ScenarioDriver* driver_ = nullptr;
+    bool last_pass_changed_ = true;
     QElapsedTimer frame_clock_;
     QEventLoop* splash_hold_ = nullptr;
 };

@@ -2,47 +2,16 @@
 
 #include <algorithm>
 
-#include "core/power.h"
-#include "screens/keys.h"
-
 namespace kv20::test {
 
 void ScriptHost::press_on() {
-    if (running_) {
-        // As in the window: the running cycle is abandoned and the outermost handler starts anew.
-        restart_ = true;
+    if (!running()) {
+        char base_marker = 0;
+        stack_base_ = &base_marker;
+        HeadlessHost::press_on();
         return;
     }
-    running_ = true;
-    char base_marker = 0;
-    stack_base_ = &base_marker;
-    do {
-        restart_ = false;
-        ++power_cycles;
-        ++depth;
-        max_depth = std::max(max_depth, depth);
-        power_on(in_, *this);
-        --depth;
-    } while (restart_ && !closing_);
-    running_ = false;
-    if (closing_) closed_ = true;
-}
-
-void ScriptHost::close() {
-    closing_ = true;
-    if (!running_) closed_ = true;
-}
-
-void ScriptHost::key(KeyEvent key) {
-    post_key(in_, key);
-}
-
-void ScriptHost::slide(std::uint32_t position) {
-    in_.adc_input = position;
-}
-
-void ScriptHost::tick(int count) {
-    for (int i = 0; i < count; ++i) tick_100ms(in_);
+    HeadlessHost::press_on();
 }
 
 void ScriptHost::run_passes(std::uint64_t n) {
@@ -53,8 +22,9 @@ void ScriptHost::run_passes(std::uint64_t n) {
 
 void ScriptHost::present_lcd() {
     ++presents;
-    if (closing_) ++after_close;
-    if (keep_frames) frames.push_back(in_.frame);
+    if (closing()) ++after_close;
+    if (keep_frames) frames.push_back(instrument().frame);
+    HeadlessHost::present_lcd();
 }
 
 void ScriptHost::pump_messages() {
@@ -67,11 +37,12 @@ void ScriptHost::pump_messages() {
     }
     if (on_pump) on_pump(*this);
     if (stop_after_passes_ != 0 && hides >= stop_after_passes_) press_off();
+    HeadlessHost::pump_messages();
 }
 
 void ScriptHost::lcd_view_hide() {
     ++hides;
-    if (closing_) ++after_close;
+    if (closing()) ++after_close;
 }
 
 void ScriptHost::lcd_view_show() {
@@ -80,13 +51,7 @@ void ScriptHost::lcd_view_show() {
 
 void ScriptHost::lamp_show(bool lit) {
     ++lamp_calls;
-    lamp_lit = lit;
-}
-
-void ScriptHost::comm_append(const char* line) {
-    ++line_count;
-    last_line = line;
-    if (keep_lines) lines.emplace_back(line);
+    HeadlessHost::lamp_show(lit);
 }
 
 }  // namespace kv20::test

@@ -1,0 +1,93 @@
+// Pictures that need an image codec: QtGui's QImage reads and writes PNG without any application
+// object, so a headless run stays free of a display.
+#include <QImage>
+#include <QImageWriter>
+#include <fstream>
+#include <sstream>
+
+#include "session/picture.h"
+
+namespace kv20::session {
+
+namespace {
+
+constexpr int PNG_WIDTH = LCD_WIDTH * PICTURE_SCALE;
+constexpr int PNG_HEIGHT = LCD_HEIGHT * PICTURE_SCALE;
+
+QRgb opaque(std::uint32_t rgb) {
+    return 0xFF000000u | rgb;
+}
+
+std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& error) {
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()), "PNG")) {
+        error = "not a readable PNG picture";
+        return std::nullopt;
+    }
+    if (image.width() != PNG_WIDTH || image.height() != PNG_HEIGHT) {
+        error = "the PNG is " + std::to_string(image.width()) + " x " +
+                std::to_string(image.height()) + " pixels, not the 228 x 128 of a screenshot";
+        return std::nullopt;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    LcdFrame frame{};
+    for (int y = 0; y < PNG_HEIGHT; ++y) {
+        for (int x = 0; x < PNG_WIDTH; ++x) {
+            const QRgb px = image.pixel(x, y) | 0xFF000000u;
+            const bool set = px == opaque(PICTURE_SET_RGB);
+            if (!set && px != opaque(PICTURE_CLEAR_RGB)) {
+                error = "pixel (" + std::to_string(x) + "," + std::to_string(y) +
+                        ") is neither of the LCD's two colours: not a picture written by "
+                        "screenshot";
+                return std::nullopt;
+            }
+            const bool block_set = lcd_test(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
+                                            static_cast<std::uint8_t>(y / PICTURE_SCALE));
+            const bool first_of_block = x % PICTURE_SCALE == 0 && y % PICTURE_SCALE == 0;
+            if (first_of_block) {
+                if (set) {
+                    lcd_plot(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
+                             static_cast<std::uint8_t>(y / PICTURE_SCALE), PLOT_SET);
+                }
+            } else if (set != block_set) {
+                error = "the 2 x 2 block at (" + std::to_string(x / PICTURE_SCALE * 2) + "," +
+                        std::to_string(y / PICTURE_SCALE * 2) +
+                        ") is not of one colour: not a picture written by screenshot";
+                return std::nullopt;
+            }
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const std::string data = bytes.str();
+    if (data.starts_with("\x89PNG")) return frame_from_png(data, error);
+    return frame_from_pbm_bytes(data, error);
+}
+
+std::string write_lcd_png(const std::string& path, const LcdFrame& frame) {
+    QImage image(PNG_WIDTH, PNG_HEIGHT, QImage::Format_RGB32);
+    for (int y = 0; y < PNG_HEIGHT; ++y) {
+        for (int x = 0; x < PNG_WIDTH; ++x) {
+            const bool set = lcd_test(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
+                                      static_cast<std::uint8_t>(y / PICTURE_SCALE));
+            image.setPixel(x, y, opaque(set ? PICTURE_SET_RGB : PICTURE_CLEAR_RGB));
+        }
+    }
+    QImageWriter writer(QString::fromStdString(path), "png");
+    if (!writer.write(image)) return writer.errorString().toStdString();
+    return {};
+}
+
+}  // namespace kv20::session

@@ -1,0 +1,135 @@
+// The simulated clock that plays a scenario: ticks every 0.1 s, splash frames of 0.03 s, steps
+// that act once the instrument has settled. One engine for the headless runner and the window:
+// the host calls it from its pump_messages, where the window's own handlers run, and decides only
+// how long a stretch of simulated time takes in real time (nothing, or as long as the clock says).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/instrument.h"
+#include "session/scenario.h"
+
+namespace kv20::session {
+
+// What a session drives: the window's inputs, and what its checks look at.
+class SessionTarget {
+  public:
+    virtual ~SessionTarget() = default;
+
+    // "ON": while the instrument is off this returns only when it is off again, as the window's
+    // handler does; while it runs it abandons the running cycle, which then starts afresh.
+    virtual void press_on() = 0;
+    virtual void press_off() = 0;
+    virtual void key(KeyEvent key) = 0;
+    virtual void slide(std::uint32_t reading) = 0;
+    virtual void set_calibrate(bool on) = 0;
+    virtual void set_keyfast(bool on) = 0;
+    virtual void tick() = 0;
+    // From "ON" until that power cycle has ended.
+    virtual bool powered() const = 0;
+
+    // What the window shows: the last presented frame, the lamp, the last telemetry line.
+    virtual const LcdFrame& shown_frame() const = 0;
+    virtual bool lamp_is_lit() const = 0;
+    virtual const std::string& latest_line() const = 0;
+};
+
+// A step file ready to play: the steps and the pictures its expect-screen steps compare against.
+struct Script {
+    std::string name;    // the file as the user named it, for messages
+    std::string folder;  // where screenshot files go
+    std::vector<Step> steps;
+    std::vector<LcdFrame> pictures;  // Step::picture indexes these
+};
+
+struct CheckReport {
+    int passed = 0;
+    int failed = 0;
+    // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
+    std::vector<std::string> failures;
+    bool screenshot_failed = false;
+};
+
+class Session {
+  public:
+    Session(SessionTarget& target, Script script);
+
+    // Writes a screenshot; returns an error text, empty on success. Unset: screenshots fail.
+    std::function<std::string(const std::string& path, const LcdFrame& frame)> write_picture;
+    // Told of every failed check as it happens (the window shows it in its status bar).
+    std::function<void(const std::string& failure)> on_failure;
+    // Told of every input as it is given to the instrument, with the time it is stamped with.
+    std::function<void(const Step& input)> on_input;
+
+    SimTime now() const { return now_; }
+    // No step left to play: the instrument goes on under the user's hands (or the run ends).
+    bool finished() const { return queue_.empty(); }
+    const CheckReport& report() const { return report_; }
+    // Every input given so far, scripted or live, in the order given: replaying these steps from
+    // the start gives the same run.
+    const std::vector<Step>& inputs() const { return inputs_; }
+
+    // --- Called from the host's pump_messages. ---
+
+    // A splash frame is on view. It takes SPLASH_FRAME_MS: a real-time host holds it until its
+    // clock reaches splash_frame_end(), then calls end_splash_frame(), which moves the clock,
+    // fires the ticks on the way and gives every step whose time has come: the splash cannot
+    // settle, so they all land before the next frame (keys in the one-slot latch).
+    SimTime splash_frame_end() const { return now_ + SPLASH_FRAME_MS; }
+    void end_splash_frame();
+
+    // A pass has ended. After a pass that changed the state the next one follows at once; after
+    // one that changed nothing the instrument rests and step_due() says whether a step must be
+    // given now (give_step(), then run passes again); if not, the clock may move on to
+    // next_tick() with advance().
+    void pass_ended(bool state_changed);
+
+    // The instrument is off or has settled since the last thing given to it.
+    bool at_rest() const { return !target_.powered() || resting_; }
+    // At rest and a step's time has come.
+    bool step_due() const;
+    // At rest on a time the format can name, with nothing due: what the instrument shows now is
+    // what a step of now() would see. A recording ends here.
+    bool resting_on_tick() const { return at_rest() && now_ % TICK_MS == 0 && !step_due(); }
+    // Gives the next step (an input, a check or a screenshot). Only when step_due().
+    void give_step();
+    SimTime next_tick() const { return (now_ / TICK_MS + 1) * TICK_MS; }
+    // Moves the clock to the next tick and fires it. Only at rest with no step due.
+    void advance();
+
+    // --- Called from the host's input handlers. ---
+
+    // An input the user gives live. The format only names multiples of 0.1 s, so it is stamped
+    // with the next such time not before now and acts where a step of that time would: at once if
+    // the instrument rests at that very time, else at the next moment the clock allows (in the
+    // splash, after the tick of its time). Returns whether it acted at once.
+    bool live_input(Step input);
+
+  private:
+    void give(const Step& step);
+    void check(const Step& step);
+    void fail(const Step& step, const std::string& what);
+    std::string where(const Step& step) const;
+
+    SessionTarget& target_;
+    Script script_;
+    std::deque<Step> queue_;
+    std::vector<Step> inputs_;
+    CheckReport report_;
+    SimTime now_ = 0;
+    bool resting_ = false;
+};
+
+// Which pixels differ between two frames, for a screen check's message.
+struct FrameDifference {
+    int count = 0;
+    std::vector<std::pair<int, int>> first;  // (x, y) of the first few
+};
+FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actual,
+                                 std::size_t first_wanted = 5);
+
+}  // namespace kv20::session

@@ -1,0 +1,267 @@
+// The window on the session's clock: a recording made through the window's own controls replays
+// headless to the same lines and the same screen, and a scenario plays in the window as headless.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "host/faceplate.h"
+#include "host/main_window.h"
+#include "host/scenario_driver.h"
+#include "host_tests.h"
+#include "screens/screens.h"
+#include "session/headless.h"
+#include "session/headless_host.h"
+#include "session/picture.h"
+
+namespace kv20::host::test {
+
+namespace {
+
+struct Replay {
+    std::vector<std::string> lines;
+    LcdFrame shown{};
+    session::CheckReport report;
+    bool loaded = false;
+};
+
+Replay replay(const std::string& path) {
+    Replay r;
+    std::string error;
+    auto script = session::load_script(path, error);
+    if (!script) {
+        qWarning("%s", error.c_str());
+        return r;
+    }
+    r.loaded = true;
+    Instrument in{};
+    session::HeadlessHost host(in);
+    session::Session s(host, std::move(*script));
+    host.attach(&s);
+    host.play();
+    r.lines = host.lines;
+    r.shown = host.shown_frame();
+    r.report = s.report();
+    return r;
+}
+
+std::vector<std::string> pane_lines(MainWindow& window) {
+    std::vector<std::string> lines;
+    const QString text = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    return lines;
+}
+
+// Does what a user does at a moment of real time, in the window's event loop. While the
+// instrument runs, that loop is the one inside the "ON" handler, so a test acts and ends from
+// timers like these rather than between waits of its own.
+void at(int ms, std::function<void()> action) {
+    QTimer::singleShot(ms, Qt::PreciseTimer, qApp, std::move(action));
+}
+
+// Runs action once, as soon as ready() holds (looked at every 10 ms).
+void when(std::function<bool()> ready, std::function<void()> action) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, ready, action] {
+        if (!ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+class ScenarioWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void recording_through_the_controls_replays_the_same();
+    void a_scenario_plays_in_the_window_as_headless();
+    void command_line_data();
+    void command_line();
+    void headless_program_exit_codes();
+};
+
+void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("window.scenario")).toStdString();
+    MainWindow window(faceplate_decode(faceplate_jpeg()));
+    ScenarioDriver driver(window, window.instrument());
+    QCOMPARE(QString::fromStdString(driver.start_recording(path)), QString());
+    window.show();
+    window.attach_driver(&driver);
+    driver.set_rate(20);  // 2 s of simulated time in 100 ms
+
+    auto click = [&window](const char* name) {
+        QTest::mouseClick(window.findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    auto key = [&window](Qt::Key k) { QTest::keyClick(&window, k); };
+    auto slide = [&window](int v) {
+        window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(v);
+    };
+    bool done = false;
+    at(20, [&] { click("Button1"); });      // ON
+    at(60, [&] { key(Qt::Key_Right); });    // during the splash: waits in the latch
+    at(300, [&] { slide(900); });           // over the high alarm
+    at(420, [&] { key(Qt::Key_Return); });  // acknowledges the alarm
+    at(450, [&] { key(Qt::Key_Return); });  // the main menu
+    at(451, [&] { key(Qt::Key_Right); });
+    at(452, [&] { key(Qt::Key_Right); });
+    at(520, [&] { click("CheckBox3"); });  // KeyFast
+    at(600, [&] { key(Qt::Key_Left); });
+    at(601, [&] { key(Qt::Key_Left); });
+    at(640, [&] { key(Qt::Key_Return); });  // EXIT MENU
+    at(700, [&] { slide(300); });
+    at(820, [&] { key(Qt::Key_F2); });    // reset distance?
+    at(900, [&] { click("Button2"); });   // OFF
+    at(980, [&] { key(Qt::Key_F1); });    // into the latch while off
+    at(1050, [&] { click("Button1"); });  // ON again
+    at(1500, [&] { slide(1200); });
+    std::vector<std::string> shown_lines;
+    at(1700, [&] { driver.stop_recording(); });
+    when([&] { return !driver.recording(); },
+         [&] {
+             shown_lines = pane_lines(window);
+             done = true;
+             window.close();
+         });
+    QTRY_VERIFY_WITH_TIMEOUT(done && !window.running(), 30000);
+
+    const Replay r = replay(path);
+    QVERIFY(r.loaded);
+    // The file ends with checks of the last line and the screen the window showed then.
+    QCOMPARE(r.report.failed, 0);
+    QCOMPARE(r.report.passed, 2);
+    QVERIFY(r.lines.size() > 20);
+    QVERIFY(shown_lines.size() >= r.lines.size());
+    QVERIFY(std::equal(r.lines.begin(), r.lines.end(), shown_lines.begin()));
+}
+
+void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
+    std::string error;
+    auto script =
+        session::load_script(std::string(KV20_SOURCE_DIR) + "/examples/menu-tour.scenario", error);
+    QVERIFY2(script.has_value(), error.c_str());
+    const std::size_t steps = script->steps.size();
+    MainWindow window(faceplate_decode(faceplate_jpeg()));
+    ScenarioDriver driver(window, window.instrument(), std::move(*script));
+    std::vector<std::string> failures;
+    driver.on_failure = [&](const std::string& f) { failures.push_back(f); };
+    window.show();
+    window.attach_driver(&driver);
+    driver.set_rate(60);
+    session::CheckReport report;
+    QString status;
+    bool menu_after = false;
+    // When the steps are over the instrument goes on under the user's hands: a push opens the
+    // main menu.
+    when([&] { return driver.session().finished(); },
+         [&] {
+             report = driver.session().report();
+             status = window.findChild<QLabel*>(QStringLiteral("ScenarioField"))->text();
+             QTest::keyClick(&window, Qt::Key_Return);
+             when([&] { return window.instrument().current_screen == screen_main_menu; },
+                  [&] {
+                      menu_after = true;
+                      window.close();
+                  });
+         });
+    QTRY_VERIFY_WITH_TIMEOUT(menu_after && !window.running(), 30000);
+    QCOMPARE(report.passed, 7);
+    QCOMPARE(report.failed, 0);
+    QVERIFY(failures.empty());
+    QVERIFY(steps > 7);
+    QCOMPARE(status, QStringLiteral("Scenario done: 7 passed, 0 failed"));
+}
+
+void ScenarioWindowTest::command_line_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    const auto row = [](const char* name, QStringList args, int code, const char* says) {
+        QTest::newRow(name) << args << code << QString::fromLatin1(says);
+    };
+    row("run in the window", {"--run", "a.scenario"}, 0, "");
+    row("headless", {"--run", "a.scenario", "--headless", "--gif", "a.gif"}, 0, "");
+    row("rate", {"--rate", "60"}, 0, "");
+    row("record", {"--record", "r.scenario", "--rate", "0.5"}, 0, "");
+    row("headless alone", {"--headless"}, 2, "--headless needs --run FILE");
+    row("gif without headless", {"--run", "a.scenario", "--gif", "a.gif"}, 2, "--gif needs");
+    row("rate zero", {"--rate", "0"}, 2, "Bad --rate '0'");
+    row("rate word", {"--rate", "fast"}, 2, "Bad --rate 'fast'");
+    row("rate huge", {"--rate", "1e9"}, 2, "Bad --rate");
+    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2, "need the window");
+    row("busy loop and run", {"--busy-loop", "--run", "a"}, 2, "--busy-loop runs without");
+}
+
+void ScenarioWindowTest::command_line() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    arguments.prepend(QStringLiteral("kv20"));
+    const CommandLineResult result = parse_command_line(arguments);
+    QCOMPARE(result.exit_code, code);
+    QCOMPARE(result.done, code != 0);
+    QVERIFY2(result.message.contains(says), qPrintable(result.message));
+}
+
+// The program itself, without a display: the exit codes and the summary line of a headless run.
+void ScenarioWindowTest::headless_program_exit_codes() {
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const char* text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+        file.write(text);
+        return file.fileName();
+    };
+    const struct {
+        QString file;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {write("held.scenario", "0 on\n3 expect-lamp dark\n"), 0, "scenario: 1 passed, 0 failed\n",
+         ""},
+        {write("failed.scenario", "0 on\n3 expect-lamp lit\n"), 1, "scenario: 0 passed, 1 failed\n",
+         ""},
+        {write("bad.scenario", "0 on\n0.25 off\n"), 2, "", "bad.scenario:2: time \"0.25\""},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(KV20_BINARY),
+                      {QStringLiteral("--run"), c.file, QStringLiteral("--headless")});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), c.code);
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(out.endsWith(c.out), out.constData());
+        QVERIFY2(err.contains(c.err), err.constData());
+    }
+}
+
+int run_scenario_window_tests(int argc, char** argv) {
+    ScenarioWindowTest suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+}  // namespace kv20::host::test
+
+#include "scenario_window_test.moc"
