@@ -10,8 +10,8 @@
 
 #include "host/app_icon.h"
 #include "host/command_line.h"
-#include "host/quit_signals.h"
 #include "host/faceplate.h"
+#include "host/quit_signals.h"
 #include "host/scenario_driver.h"
 #include "session/headless.h"
 

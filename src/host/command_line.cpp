@@ -148,7 +148,7 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         constexpr double fastest = 1000;
         if (!number || !(result.options.rate > 0) || result.options.rate > fastest) {
             return refuse(QStringLiteral("Bad --rate '%1': a factor above 0, at most 1000.")
-                               .arg(parser.value(rate)));
+                              .arg(parser.value(rate)));
         }
     }
     if (result.options.headless && result.options.run_file.isEmpty()) {
