@@ -49,6 +49,9 @@ Drive drive(bool busy) {
     QTimer tick;
     tick.setInterval(4);
     QObject::connect(&tick, &QTimer::timeout, [&] {
+        // On a loaded machine the timer can come round again before the last tick has settled;
+        // that tick waits, so no window skips a tick's input and both see the same sequence.
+        if (acted_at != ticks) return;
         ++ticks;
         tick_100ms(window.instrument());
     });
