@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-release --target kv20_bench kv20
+cmake --preset release
+cmake --build --preset release --target kv20_bench kv20
 
 echo "== offscreen platform and the core"
 QT_QPA_PLATFORM=offscreen build-release/bench/kv20_bench \

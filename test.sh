@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: first the normal build (with
-# the window's tests on Qt's offscreen platform), then the core and its tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer with a shorter soak.
+# Installs what is missing, checks the formatting, builds everything and runs every test: first
+# the normal build (with the window's tests on Qt's offscreen platform), then everything again,
+# the window included, under AddressSanitizer and UndefinedBehaviorSanitizer with a shorter soak.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,13 +9,22 @@ scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-(cd build && ctest --output-on-failure -j2)
+# A file clang-format would change fails the run before anything is built.
+find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror || {
+  echo "test.sh: the files above are not formatted; run clang-format -i on them" >&2
+  exit 1
+}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV20_SANITIZE=ON \
-  -DKV20_HOST=OFF -DKV20_BENCH=OFF
-cmake --build build-asan --target kv20_tests kv20_session_tests kv20_scenario
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev
+
+# The test preset sets these too; the build needs them as well, since it runs the test programs
+# to list their tests. Leaks that belong to the system's libraries are in tests/lsan.supp.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-(cd build-asan && KV20_SOAK_PASSES=100000 ctest --output-on-failure -j2)
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan

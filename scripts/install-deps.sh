@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running the simulator need, and only
-# those that are missing.
+# those that are missing. Packages named as arguments are added to the list (package.sh does so
+# with what packaging needs).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   clang-format
   xvfb xauth
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

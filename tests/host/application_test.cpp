@@ -73,13 +73,29 @@ void ApplicationTest::close_ends_the_program_with_exit_code_0() {
         std::uint32_t hooks_at_end = 0;
         bool running_at_close = false;
         bool visible_after_on = true;
+        const auto close_now = [&] {
+            running_at_close = the_window()->running();
+            hooks_at_close = the_window()->instrument().hook_counts.hw_backlight_on;
+            the_window()->close();
+        };
+        // While running means once passes have begun after the splash, however long a loaded
+        // machine or a sanitizer build takes to get there; after 10 s it closes regardless.
+        QTimer wait_for_passes;
+        int waits = 0;
+        wait_for_passes.setInterval(10);
+        QObject::connect(&wait_for_passes, &QTimer::timeout, [&] {
+            if (the_window()->instrument().hook_counts.hw_backlight_on > 1u || ++waits == 1000) {
+                wait_for_passes.stop();
+                close_now();
+            }
+        });
         QTimer::singleShot(0, [&] {
             // A paced splash lasts 2.4 s, so 100 ms in is well inside it.
-            QTimer::singleShot(in_splash ? 100 : 300, [&] {
-                running_at_close = the_window()->running();
-                hooks_at_close = the_window()->instrument().hook_counts.hw_backlight_on;
-                the_window()->close();
-            });
+            if (in_splash) {
+                QTimer::singleShot(100, close_now);
+            } else {
+                wait_for_passes.start();
+            }
             button("Button1")->click();  // returns once the instrument has ended
             hooks_at_end = the_window()->instrument().hook_counts.hw_backlight_on;
             visible_after_on = the_window()->isVisible();
