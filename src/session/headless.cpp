@@ -73,6 +73,15 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
     return script;
 }
 
+Replay replay_script(Script script) {
+    Instrument in{};
+    HeadlessHost host(in);
+    Session session(host, std::move(script));
+    host.attach(&session);
+    host.play();
+    return {host.lines, host.shown_frame(), session.report()};
+}
+
 int run_headless(const std::string& scenario_path, const HeadlessOptions& options,
                  std::ostream& out, std::ostream& err) {
     std::string error;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 
@@ -27,6 +28,15 @@ std::optional<Script> load_script(const std::string& path, std::string& error);
 // a bad file is reported on err before anything runs. Returns 0 when every check held, 1 when one
 // failed (or a screenshot or the GIF could not be written), 2 for a file that cannot be read or
 // has a bad line.
+// What a script did when played headless to its end: the telemetry lines, the LCD it ended on and
+// its checks. For comparing a recording's replay with what the window showed.
+struct Replay {
+    std::vector<std::string> lines;
+    LcdFrame shown{};
+    CheckReport report;
+};
+Replay replay_script(Script script);
+
 int run_headless(const std::string& scenario_path, const HeadlessOptions& options,
                  std::ostream& out, std::ostream& err);
 

@@ -31,10 +31,7 @@ namespace kv20::host::test {
 
 namespace {
 
-struct Replay {
-    std::vector<std::string> lines;
-    LcdFrame shown{};
-    session::CheckReport report;
+struct Replay : session::Replay {
     bool loaded = false;
 };
 
@@ -46,15 +43,8 @@ Replay replay(const std::string& path) {
         qWarning("%s", error.c_str());
         return r;
     }
+    static_cast<session::Replay&>(r) = session::replay_script(std::move(*script));
     r.loaded = true;
-    Instrument in{};
-    session::HeadlessHost host(in);
-    session::Session s(host, std::move(*script));
-    host.attach(&s);
-    host.play();
-    r.lines = host.lines;
-    r.shown = host.shown_frame();
-    r.report = s.report();
     return r;
 }
 

@@ -162,27 +162,12 @@ std::vector<Action> user_inputs(std::uint32_t seed, std::uint64_t span_ms) {
     return actions;
 }
 
-struct Replay {
-    std::vector<std::string> lines;
-    LcdFrame shown{};
-    CheckReport report;
-};
-
 Replay replay(const std::string& path) {
     std::string error;
     auto script = load_script(path, error);
     EXPECT_TRUE(script) << error;
-    Replay r;
-    if (!script) return r;
-    Instrument in{};
-    HeadlessHost host(in);
-    Session session(host, std::move(*script));
-    host.attach(&session);
-    host.play();
-    r.lines = host.lines;
-    r.shown = host.shown_frame();
-    r.report = session.report();
-    return r;
+    if (!script) return {};
+    return replay_script(std::move(*script));
 }
 
 class RecordThenReplay : public ::testing::TestWithParam<double> {};
