@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "screens/screens.h"
-#include "session/headless.h"
 #include "session/bench.h"
+#include "session/headless.h"
 #include "session/recorder.h"
 #include "session/session.h"
 #include "session_files.h"
