@@ -27,6 +27,7 @@ function(kv20_write_file path content)
   file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
   file(REMOVE ${path}.new)
 endfunction()
+
 kv20_read_news(${PROJECT_SOURCE_DIR}/NEWS)
 list(GET KV20_NEWS_VERSIONS 0 kv20_news_version)
 if(NOT kv20_news_version STREQUAL PROJECT_VERSION)
