@@ -43,8 +43,8 @@ status=0
 echo "package.sh: lintian $deb"
 # Informational tags are shown too; only errors and warnings fail. Lintian warns when run as
 # root, which says nothing about the package.
-lintian --display-info --fail-on error,warning "$deb" 2> >(grep -v '^running with root privileges' >&2) ||
-  status=1
+lintian --display-info --fail-on error,warning "$deb" \
+  2> >(grep -v '^running with root privileges' >&2) || status=1
 # appstreamcli fails on errors and warnings; its infos and pedantic hints are only shown.
 for metainfo in "$root"/usr/share/metainfo/*.xml; do
   echo "package.sh: appstreamcli validate ${metainfo#"$root"/}"

@@ -31,7 +31,8 @@ function(_kv20_weekday out year month day)
   if(month LESS 3)
     math(EXPR year "${year} - 1")
   endif()
-  math(EXPR weekday "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+  math(EXPR weekday
+       "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
   set(${out} ${weekday} PARENT_SCOPE)
 endfunction()
 
@@ -62,7 +63,8 @@ function(kv20_read_news file)
     endif()
     if(line MATCHES "^[ \t]*$")
       continue()
-    elseif(line MATCHES "^([0-9][0-9A-Za-z.+~]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    elseif(line MATCHES
+           "^([0-9][0-9A-Za-z.+~]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
       set(version ${CMAKE_MATCH_1})
       set(date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
       if(CMAKE_MATCH_3 LESS 1 OR CMAKE_MATCH_3 GREATER 12 OR CMAKE_MATCH_4 LESS 1
@@ -151,8 +153,9 @@ function(kv20_news_appstream_releases out indent)
   set(text "")
   set(entry 0)
   foreach(version IN LISTS KV20_NEWS_VERSIONS)
-    string(APPEND text "${indent}<release version=\"${version}\" date=\"${KV20_NEWS_${entry}_DATE}\">\n"
-                       "${indent}  <description>\n${indent}    <ul>\n")
+    string(APPEND text
+           "${indent}<release version=\"${version}\" date=\"${KV20_NEWS_${entry}_DATE}\">\n"
+           "${indent}  <description>\n${indent}    <ul>\n")
     math(EXPR last "${KV20_NEWS_${entry}_ITEMS} - 1")
     foreach(item RANGE ${last})
       _kv20_restore(words "${KV20_NEWS_${entry}_${item}}")
