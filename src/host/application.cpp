@@ -34,7 +34,7 @@ QString describe_current_exception() {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kv20"));
-    setDesktopFileName(QStringLiteral("kv20"));
+    setDesktopFileName(QStringLiteral("org.kv20sim.KV20"));
     setWindowIcon(app_icon());
 }
 
