@@ -487,11 +487,18 @@ void MainWindowTest::one_telemetry_line_a_second_while_running() {
     QVERIFY2(lines.size() >= 3 && lines.size() <= 5, qPrintable(lines.join(" | ")));
     const QRegularExpression telemetry(QStringLiteral("^FF 5 1 80 [0-9A-F]+ [0-9A-F]+ [0-9A-F]+$"));
     for (const QString& line : lines) QVERIFY2(telemetry.match(line).hasMatch(), qPrintable(line));
-    // The lines come a second apart, whatever the pass rate; the first, at the end of the splash
-    // the clock jumped over, comes 0.6 s before the second.
-    for (std::size_t i = 2; i < window.append_times.size(); ++i) {
-        const qint64 gap = window.append_times[i] - window.append_times[i - 1];
-        QVERIFY2(gap >= 900 && gap <= 1100, qPrintable(QString::number(gap)));
+    // The lines come a second apart on the clock, whatever the pass rate; the first, at the end
+    // of the splash the clock jumped over, comes 0.6 s before the second. None comes before the
+    // real clock has reached its time, however slowly a loaded machine lets them come.
+    const auto& at = window.test_bench().line_times;
+    QCOMPARE(at.size(), window.append_times.size());
+    for (std::size_t i = 2; i < at.size(); ++i) {
+        QCOMPARE(at[i] - at[i - 1], session::SimTime{1000});
+    }
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const auto real =
+            static_cast<std::uint64_t>(window.append_times[i]) + window.test_pacer().skipped();
+        QVERIFY2(real + 5 >= at[i], qPrintable(QStringLiteral("%1 %2").arg(real).arg(at[i])));
     }
 }
 
@@ -589,10 +596,8 @@ void MainWindowTest::close_during_a_held_splash_frame_ends_the_hold() {
         if (w.passes > 10) w.press("Button2");  // a close that failed must not hang the test
     };
     QTimer::singleShot(200, &window, &QWidget::close);
-    QElapsedTimer clock;
-    clock.start();
     window.press_on();
-    QVERIFY(clock.elapsed() < 1000);  // the whole splash would take 2.4 s
+    QVERIFY(window.splash_frames < 80);  // the close ended the splash in the middle
     QVERIFY(window.splash_frames >= 3);
     QCOMPARE(window.passes, 0);
     QCOMPARE(window.after_close, 0);

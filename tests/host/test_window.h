@@ -33,6 +33,8 @@ class TestPacer : public QtPacer {
 
     // How often the bench waited for time or an event.
     int waits = 0;
+    // How far the clock has jumped over splashes.
+    std::uint64_t skipped() const { return skipped_; }
 
     std::uint64_t real_ms() override { return QtPacer::real_ms() + skipped_; }
     void wait(std::uint64_t deadline) override {
@@ -93,8 +95,11 @@ class TestBench : public session::Bench {
     }
     void pump_messages() override;
     void pass_ended(bool state_changed) override;
+    // The simulated time of each telemetry line.
+    std::vector<session::SimTime> line_times;
     void comm_append(const char* line) override {
         append_times.push_back(clock.isValid() ? clock.elapsed() : -1);
+        line_times.push_back(now());
         Bench::comm_append(line);
     }
 

@@ -261,19 +261,18 @@ void WindowRestTest::every_input_wakes_the_resting_window() {
             w.press("Button2");
         }
     };
-    QTimer::singleShot(3000, &window, [&] { window.press("Button2"); });  // never hang
-    QElapsedTimer clock;
-    clock.start();
+    bool hung = false;
+    QTimer::singleShot(3000, &window, [&] {  // never hang
+        hung = true;
+        window.press("Button2");
+    });
     window.press_on();
     // Resting, the window ran a pass or two in the 100 ms before the input, not thousands.
     QVERIFY2(
         passes_at_input - passes_before <= 3,
         qPrintable(QStringLiteral("%1 passes while resting").arg(passes_at_input - passes_before)));
-    if (input == "OFF") {
-        QVERIFY(clock.elapsed() < 2000);
-    } else {
-        QVERIFY(acted);
-    }
+    QVERIFY(!hung);
+    if (input != "OFF") QVERIFY(acted);
     QVERIFY(!window.running());
 }
 
@@ -287,11 +286,13 @@ void WindowRestTest::close_while_resting_ends_at_once() {
             QTimer::singleShot(20, &w, &QWidget::close);
         }
     };
-    QTimer::singleShot(3000, &window, [&] { window.press("Button2"); });  // never hang
-    QElapsedTimer clock;
-    clock.start();
+    bool hung = false;
+    QTimer::singleShot(3000, &window, [&] {  // never hang
+        hung = true;
+        window.press("Button2");
+    });
     window.press_on();
-    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(!hung);
     QVERIFY(window.close_asked);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.after_close, 0);
