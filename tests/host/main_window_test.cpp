@@ -360,7 +360,8 @@ void MainWindowTest::switches_reach_the_instrument() {
 }
 
 void MainWindowTest::lamp_is_red_until_the_first_pass_then_follows_the_alarm() {
-    TestWindow window;
+    // Pass by pass with the clock standing still: the never-waiting loop.
+    TestWindow window({.pace_splash = false, .busy_loop = true});
     std::vector<QColor> after_pass;
     QColor during_splash;
     window.on_pump = [&](TestWindow& w) {
@@ -447,7 +448,8 @@ void MainWindowTest::frame_pixels_land_on_their_2x2_blocks() {
 // the view anything, and a pass is never seen half drawn because nothing reaches the view during
 // a pass.
 void MainWindowTest::view_repaints_only_a_changed_frame() {
-    TestWindow window;
+    // 200 passes of a settled screen: the never-waiting loop runs them at once.
+    TestWindow window({.pace_splash = false, .busy_loop = true});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     struct Paints : QObject {
@@ -522,7 +524,8 @@ void MainWindowTest::communications_pane_keeps_every_line_and_can_be_copied() {
 }
 
 void MainWindowTest::on_pressed_1000_times_while_running_leaves_one_run_loop() {
-    TestWindow window;
+    // A press after every pass: the never-waiting loop, so no press waits for a tick.
+    TestWindow window({.pace_splash = false, .busy_loop = true});
     constexpr int PRESSES = 1000;
     int presses = 0;
     int restarts_seen = 0;
@@ -621,7 +624,7 @@ void MainWindowTest::splash_frames_are_held_30_ms_and_passes_not_at_all() {
                 ++changed_pumps;
                 waits_after_change += pacer.waits - waits_seen;
             }
-            if (w.passes == 30) w.press("Button2");
+            if (w.passes == 10) w.press("Button2");
         }
         waits_seen = pacer.waits;
     };

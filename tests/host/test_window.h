@@ -117,9 +117,10 @@ struct TestRig {
 
 class TestWindow : private TestRig, public MainWindow {
   public:
-    // Most tests step the instrument pass by pass from on_pump, so by default the window never
-    // rests and the splash is not held; the tests of resting and pacing say so.
-    explicit TestWindow(WindowOptions options = {.pace_splash = false, .busy_loop = true})
+    // As the program runs: resting after a pass that changed nothing. The splash is not held,
+    // unless a test of pacing says so; tests that step the instrument pass by pass ask for the
+    // never-waiting loop.
+    explicit TestWindow(WindowOptions options = {.pace_splash = false, .busy_loop = false})
         : TestRig(options), MainWindow(faceplate_decode(faceplate_jpeg()), rig_bench) {
         rig_bench.window = this;
     }
