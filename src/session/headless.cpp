@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "session/gif.h"
-#include "session/headless_host.h"
+#include "session/bench.h"
 #include "session/picture.h"
 
 namespace kv20::session {
@@ -74,12 +74,13 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
 }
 
 Replay replay_script(Script script) {
-    Instrument in{};
-    HeadlessHost host(in);
-    Session session(host, std::move(script));
-    host.attach(&session);
-    host.play();
-    return {host.lines, host.shown_frame(), session.report()};
+    InstantPacer pacer;
+    Bench bench(pacer, std::move(script));
+    bench.stop_when_played = true;
+    LineLog log;
+    bench.add_observer(&log);
+    bench.run();
+    return {std::move(log.lines), bench.frame(), bench.session().report()};
 }
 
 int run_headless(const std::string& scenario_path, const HeadlessOptions& options,
@@ -90,17 +91,18 @@ int run_headless(const std::string& scenario_path, const HeadlessOptions& option
         err << error << '\n';
         return EXIT_BAD_FILE;
     }
-    Instrument in{};
-    HeadlessHost host(in);
-    host.keep_lines = false;
-    Session session(host, std::move(*script));
+    InstantPacer pacer;
+    Bench bench(pacer, std::move(*script));
+    bench.stop_when_played = true;
+    Session& session = bench.session();
     session.write_picture = write_lcd_png;
-    FrameLog frames;
-    if (!options.gif_path.empty()) {
-        host.on_present = [&frames](SimTime t, const LcdFrame& f) { frames.add(t, f); };
-    }
-    host.attach(&session);
-    host.play();
+    struct Animation : BenchObserver {
+        FrameLog frames;
+        void presented(SimTime time, const LcdFrame& frame) override { frames.add(time, frame); }
+    } animation;
+    if (!options.gif_path.empty()) bench.add_observer(&animation);
+    bench.run();
+    const FrameLog& frames = animation.frames;
 
     const CheckReport& report = session.report();
     for (const std::string& failure : report.failures) out << failure << '\n';

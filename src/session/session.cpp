@@ -62,27 +62,10 @@ void Session::give(const Step& step) {
         if (target_.powered()) resting_ = false;
         inputs_.push_back(step);
         if (on_input) on_input(step);
+        apply_input(target_, step);
+        return;
     }
     switch (step.verb) {
-        case Verb::on:
-            target_.press_on();
-            break;
-        case Verb::off:
-            target_.press_off();
-            break;
-        case Verb::key:
-            target_.key(step.key);
-            break;
-        case Verb::switch_calibrate:
-            target_.set_calibrate(step.on);
-            break;
-        case Verb::switch_keyfast:
-            target_.set_keyfast(step.on);
-            break;
-        case Verb::sensor:
-        case Verb::airspeed:
-            target_.slide(step.reading);
-            break;
         case Verb::expect_line:
         case Verb::expect_lamp:
         case Verb::expect_screen:
@@ -100,6 +83,8 @@ void Session::give(const Step& step) {
             }
             break;
         }
+        default:
+            break;
     }
 }
 
@@ -141,6 +126,32 @@ void Session::fail(const Step& step, const std::string& what) {
 
 std::string Session::where(const Step& step) const {
     return script_.name + ":" + std::to_string(step.line) + ": ";
+}
+
+void apply_input(SessionTarget& target, const Step& input) {
+    switch (input.verb) {
+        case Verb::on:
+            target.press_on();
+            break;
+        case Verb::off:
+            target.press_off();
+            break;
+        case Verb::key:
+            target.key(input.key);
+            break;
+        case Verb::switch_calibrate:
+            target.set_calibrate(input.on);
+            break;
+        case Verb::switch_keyfast:
+            target.set_keyfast(input.on);
+            break;
+        case Verb::sensor:
+        case Verb::airspeed:
+            target.slide(input.reading);
+            break;
+        default:
+            break;
+    }
 }
 
 FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actual,
