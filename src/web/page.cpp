@@ -12,12 +12,21 @@
 
 #include "measure/sensor_reading.h"
 #include "screens/screens.h"
+#include "session/bench.h"
 #include "session/picture.h"
+#include "session/recorder.h"
 #include "session/scenario.h"
-#include "web/bench_stand_in.h"
 
 namespace kv20::web {
 namespace {
+
+using session::Bench;
+using session::BenchObserver;
+using session::CheckReport;
+using session::Pacer;
+using session::PowerState;
+using session::Script;
+using session::Step;
 
 // clang-format off
 EM_ASYNC_JS(void, js_wait, (double ms), {
@@ -42,10 +51,13 @@ EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
 EM_JS(void, js_run, (int scenario), { Module.page.run(scenario); });
 // clang-format on
 
+void finish_recording_if_due();
+
 // The browser's clock, and its event loop as the place to wait: the loop sleeps until the
 // deadline or until the page gives an input, whichever comes first.
 class BrowserPacer : public Pacer {
   public:
+    Clock clock() const override { return Clock::real; }
     std::uint64_t real_ms() override { return static_cast<std::uint64_t>(emscripten_get_now()); }
     // The page's inputs arrive only while the loop sleeps; a loop that has not slept for a while
     // lets the page have a turn, so a run of busy passes never freezes it.
@@ -56,9 +68,10 @@ class BrowserPacer : public Pacer {
         last_turn_ = real_ms();
     }
     void wait(std::uint64_t deadline_ms) override {
+        finish_recording_if_due();
         const std::uint64_t now = real_ms();
-        if (deadline_ms != NEVER && deadline_ms <= now) return;
-        js_wait(deadline_ms == NEVER ? -1.0 : static_cast<double>(deadline_ms - now));
+        if (deadline_ms != NO_DEADLINE && deadline_ms <= now) return;
+        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(deadline_ms - now));
         last_turn_ = real_ms();
     }
 
@@ -71,7 +84,9 @@ class PageView : public BenchObserver {
   public:
     void frame_changed(const LcdFrame& frame) override { js_frame(frame.bytes); }
     void lamp_changed(bool lit) override { js_lamp(lit ? 1 : 0); }
-    void line_added(const std::string& line) override { js_line(line.c_str()); }
+    void line_added(const std::string& line, const session::TelemetryRecord&) override {
+        js_line(line.c_str());
+    }
     void state_changed(PowerState state) override { js_state(static_cast<int>(state)); }
     // The page's controls follow what a scenario gives (the slider, the two switches).
     void input_given(const Step& input) override {
@@ -84,7 +99,6 @@ class PageView : public BenchObserver {
     }
     void check_failed(const std::string& text) override { js_check(text.c_str()); }
     void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
-    void recording_done(const std::string& text) override { js_recording(text.c_str()); }
 };
 
 BrowserPacer pacer;
@@ -93,6 +107,19 @@ Bench* bench = nullptr;
 std::optional<Script> next_script;
 std::map<std::string, std::string> picked_pictures;
 std::string answer;
+// The page keeps its recording itself and hands it over whole, since it has no file to write.
+bool recording = false;
+bool stop_recording_due = false;
+
+// A recording ends where a step could stand, so its closing checks see what the page shows.
+void finish_recording_if_due() {
+    if (!stop_recording_due || bench == nullptr || !bench->session().resting_on_tick()) return;
+    stop_recording_due = false;
+    recording = false;
+    const std::string text = session::recording_text(bench->session().inputs(), bench->now(),
+                                                     bench->last_line(), bench->lamp_lit());
+    js_recording(text.c_str());
+}
 
 std::string base_name(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -188,15 +215,17 @@ EMSCRIPTEN_KEEPALIVE void kv20_toggle_pause() {
 EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
     if (bench == nullptr) return;
     if (on != 0) {
-        bench->start_recording();
-    } else {
-        bench->stop_recording();
+        recording = true;
+        stop_recording_due = false;
+    } else if (recording) {
+        stop_recording_due = true;
+        finish_recording_if_due();
     }
     js_wake();
 }
 
 EMSCRIPTEN_KEEPALIVE int kv20_recording() {
-    return bench != nullptr && bench->recording() ? 1 : 0;
+    return recording ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kv20_frame() {
@@ -292,6 +321,8 @@ int main() {
         run.add_observer(&view);
         run.add_observer(&clock_view);
         bench = &run;
+        recording = false;
+        stop_recording_due = false;
         if (rate != 1.0) run.set_rate(rate);
         js_run(scenario ? 1 : 0);
         tell_clock();
