@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "core/power.h"
+#include "lcd/frame.h"
 #include "measure/sensor_reading.h"
 #include "screens/screens.h"
 #include "session/bench.h"
@@ -249,6 +251,20 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_describe() {
             if (in.current_screen == s.screen) answer = std::string("LCD: ") + s.name;
     }
     return answer.c_str();
+}
+
+// The time of one pass of the main flight screen (clear, then draw), in microseconds, averaged
+// over n passes: the page's figure to set beside the native kv20_pass_time.
+EMSCRIPTEN_KEEPALIVE double kv20_pass_us(int n) {
+    Instrument in{};
+    power_up_reset(in);
+    in.current_screen = screen_main;
+    const double start = emscripten_get_now();
+    for (int i = 0; i < n; ++i) {
+        lcd_clear(in.frame);
+        in.current_screen(in);
+    }
+    return (emscripten_get_now() - start) * 1000.0 / (n > 0 ? n : 1);
 }
 
 // What the instrument shows for a reading, and the reading for a speed (-1: beyond full scale).

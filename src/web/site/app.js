@@ -344,6 +344,20 @@
     return `P1\n${WIDTH} ${HEIGHT}\n${rows.join('\n')}\n`;
   }
 
+  // Strings and bytes for the module, in its memory for the length of one call. (Emscripten's
+  // ccall would answer with a promise while the run loop sleeps, which is nearly always.)
+  function withBytes(bytes, call) {
+    const at = mod._malloc(bytes.length + 1);
+    try {
+      mod.HEAPU8.set(bytes, at);
+      mod.HEAPU8[at + bytes.length] = 0;
+      return call(at);
+    } finally {
+      mod._free(at);
+    }
+  }
+  const withString = (text, call) => withBytes(new TextEncoder().encode(text), call);
+
   async function openFiles(files) {
     if (!mod || !files.length) return;
     const scenario = files.find((f) => !/\.(pbm|png)$/i.test(f.name));
@@ -358,14 +372,16 @@
         const bytes = /\.png$/i.test(f.name)
           ? new TextEncoder().encode(await pbmOfPng(f))
           : new Uint8Array(await f.arrayBuffer());
-        mod.ccall('kv20_picture', null, ['string', 'array', 'number'], [f.name, bytes, bytes.length]);
+        withString(f.name, (name) => withBytes(bytes, (at) => mod._kv20_picture(name, at, bytes.length)));
       }
     } catch (err) {
       result(`${scenario.name}: a picture cannot be read: ${err.message}`, 'failed');
       return;
     }
     scenarioName = scenario.name;
-    const error = mod.ccall('kv20_play', 'string', ['string', 'string'], [scenario.name, await scenario.text()]);
+    const text = await scenario.text();
+    const error = withString(scenario.name, (name) =>
+      withString(text, (t) => mod.UTF8ToString(mod._kv20_play(name, t))));
     if (error) result(error, 'failed');
     $('scenario').value = '';
   }
@@ -380,6 +396,8 @@
     lines: () => lines.slice(),
     describe: () => canvas.getAttribute('aria-label'),
     readyMs: () => readyAt,
+    // A figure for the tests: one pass of the main flight screen, in microseconds.
+    passMicroseconds: (n) => mod._kv20_pass_us(n),
   };
 
   window.kv20Start = () => {
