@@ -13,6 +13,11 @@ case "$command" in
     exit 2
     ;;
 esac
+port=${2:-8020}
+if [ "$command" = serve ] && { ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; }; then
+  echo "web.sh: the port must be a number from 1 to 65535, not '$port'" >&2
+  exit 2
+fi
 
 web_packages=(emscripten python3)
 # Debian's emscripten runs its tools under node; a node from elsewhere is kept when present.
@@ -32,11 +37,6 @@ cmake --build --preset web
 
 case "$command" in
   serve)
-    port=${2:-8020}
-    if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
-      echo "web.sh: the port must be a number from 1 to 65535, not '$port'" >&2
-      exit 2
-    fi
     echo "web.sh: serving build-web/site on http://127.0.0.1:$port/ (Ctrl+C ends)"
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     ;;
