@@ -70,9 +70,12 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     const QCommandLineOption headless(
         QStringLiteral("headless"),
         QStringLiteral("With --run: play it without a window, as fast as possible; exit 0 when "
-                       "every check held, 1 when one failed, 2 for a bad file."));
+                       "every check held, 1 when one failed, 2 for a bad file. With --on "
+                       "instead: run the instrument in real time without a display, for its "
+                       "links, until interrupted."));
     const QCommandLineOption gif(
-        QStringLiteral("gif"), QStringLiteral("With --headless: write the run as an animated GIF."),
+        QStringLiteral("gif"),
+        QStringLiteral("With --headless --run: write the run as an animated GIF."),
         QStringLiteral("FILE"));
     const QCommandLineOption record(
         QStringLiteral("record"),
@@ -151,24 +154,27 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
                               .arg(parser.value(rate)));
         }
     }
-    if (result.options.headless && result.options.run_file.isEmpty()) {
-        return refuse(QStringLiteral("--headless needs --run FILE."));
-    }
-    if (parser.isSet(gif) && !result.options.headless) {
-        return refuse(QStringLiteral("--gif needs --headless."));
-    }
-    if (result.options.headless &&
-        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate) ||
-         parser.isSet(serial) || parser.isSet(serial_tcp) || parser.isSet(flightgear))) {
+    const bool fast = result.options.headless && !result.options.run_file.isEmpty();
+    if (result.options.headless && !fast && !parser.isSet(on)) {
         return refuse(QStringLiteral(
-            "--headless plays the file alone: --record, --on, --busy-loop, --rate and the links "
-            "need the window."));
+            "--headless needs --run FILE, or --on to run the instrument in real time."));
     }
-    if (result.options.busy_loop &&
-        (parser.isSet(run) || parser.isSet(record) || parser.isSet(rate))) {
-        return refuse(
-            QStringLiteral("--busy-loop runs without the simulated clock that --run, --record "
-                           "and --rate need."));
+    if (parser.isSet(gif) && !fast) {
+        return refuse(QStringLiteral("--gif needs --headless and --run FILE."));
+    }
+    if (fast && result.options.links.any()) {
+        return refuse(QStringLiteral(
+            "--headless --run plays the file as fast as it can, which no peer of --serial, "
+            "--serial-tcp or --flightgear can follow; leave out --run to run in real time."));
+    }
+    if (fast &&
+        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate))) {
+        return refuse(QStringLiteral(
+            "--headless --run plays the file alone: --record, --on, --busy-loop and --rate need "
+            "the real-time clock."));
+    }
+    if (result.options.headless && parser.isSet(busy)) {
+        return refuse(QStringLiteral("--busy-loop needs the window."));
     }
     return result;
 }

@@ -29,7 +29,10 @@ Bench::Bench(Pacer& pacer, Script script)
 }
 
 Bench::Bench(Pacer& pacer, Instrument& in, Script script)
-    : pacer_(pacer), in_(in), session_(*this, std::move(script)), has_script_(!session_.finished()) {
+    : pacer_(pacer),
+      in_(in),
+      session_(*this, std::move(script)),
+      has_script_(!session_.finished()) {
     wire();
 }
 

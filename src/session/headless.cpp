@@ -7,8 +7,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "session/gif.h"
 #include "session/bench.h"
+#include "session/gif.h"
 #include "session/picture.h"
 
 namespace kv20::session {
