@@ -163,7 +163,7 @@ test('the knob and the F keys by click, by keyboard and by the wheel', async () 
   await page.close();
 });
 
-test('an airspeed typed in knots sets the slider and reaches the telemetry', async () => {
+test('an airspeed typed in mph sets the slider and reaches the telemetry', async () => {
   const page = await open();
   await click(page, 'x60');
   await click(page, 'ON');
