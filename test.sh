@@ -20,6 +20,10 @@ cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev
 
+# The web page: built with emscripten, checked under node against the golden frames and in
+# headless Chromium, whose recordings the native runner just built replays.
+./web.sh test
+
 # The test preset sets these too; the build needs them as well, since it runs the test programs
 # to list their tests. Leaks that belong to the system's libraries are in tests/lsan.supp.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1

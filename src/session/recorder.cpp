@@ -8,13 +8,22 @@
 
 namespace kv20::session {
 
+std::string recording_text(const std::vector<Step>& inputs, SimTime t, const std::string& last_line,
+                           bool lamp_lit) {
+    std::string text = std::string(RECORDING_HEADER) + '\n';
+    for (const Step& step : inputs) text += format_step(step) + '\n';
+    if (!last_line.empty()) text += format_time(t) + " expect-line " + last_line + '\n';
+    text += format_time(t) + " expect-lamp " + (lamp_lit ? "lit" : "dark") + '\n';
+    return text;
+}
+
 std::string Recorder::start(const std::string& path, const std::vector<Step>& given_so_far) {
     stop();
     healthy_ = true;
     file_.open(path, std::ios::out | std::ios::trunc);
     if (!file_) return std::strerror(errno);
     path_ = path;
-    file_ << "# KV-20 session: every input since the run began, on its simulated clock.\n";
+    file_ << RECORDING_HEADER << '\n';
     for (const Step& step : given_so_far) file_ << format_step(step) << '\n';
     file_.flush();
     if (!file_) {

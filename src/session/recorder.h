@@ -12,6 +12,16 @@
 
 namespace kv20::session {
 
+// The first line of every recording.
+inline constexpr const char* RECORDING_HEADER =
+    "# KV-20 session: every input since the run began, on its simulated clock.";
+
+// A whole recording as one text, for a host that hands it over in one piece (the web page's
+// download) and so has no file beside it for the LCD: the inputs, then at time t (a time on which
+// the session rests) the checks of the last telemetry line and of the lamp.
+std::string recording_text(const std::vector<Step>& inputs, SimTime t, const std::string& last_line,
+                           bool lamp_lit);
+
 class Recorder {
   public:
     // Creates (or replaces) the file and writes the inputs given so far. Returns an error text,

@@ -47,6 +47,8 @@ class FakeWindow : public Pacer, public BenchObserver {
     // What the window showed when the recording ended.
     std::vector<std::string> lines_at_end;
     LcdFrame shown_at_end{};
+    // The same recording as one text, as the web page downloads it.
+    std::string text_at_end;
     std::uint64_t splash_frames = 0;
 
     Clock clock() const override { return Clock::real; }
@@ -93,6 +95,8 @@ class FakeWindow : public Pacer, public BenchObserver {
         ended_ = true;
         lines_at_end = log_.lines;
         shown_at_end = bench.frame();
+        text_at_end = recording_text(bench.session().inputs(), bench.now(), bench.last_line(),
+                                     bench.lamp_lit());
     }
 
     LineLog log_;
@@ -148,6 +152,8 @@ Replay replay(const std::string& path) {
 
 class RecordThenReplay : public ::testing::TestWithParam<double> {};
 
+// Both forms of a recording: the file with its end picture, and the one text of the web page's
+// download, whose checks are the last line and the lamp.
 TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
     const double rate = GetParam();
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
@@ -166,6 +172,14 @@ TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
         EXPECT_EQ(r.shown, window.shown_at_end) << "seed " << seed;
         EXPECT_EQ(r.report.failed, 0) << "seed " << seed;
         EXPECT_EQ(r.report.passed, 2) << "seed " << seed;
+
+        ParseResult parsed = parse_scenario(window.text_at_end);
+        ASSERT_FALSE(parsed.error) << parsed.error->what << "\n" << window.text_at_end;
+        const Replay whole = replay_script({"whole", "", std::move(parsed.steps), {}});
+        EXPECT_EQ(whole.lines, window.lines_at_end) << "seed " << seed;
+        EXPECT_EQ(whole.shown, window.shown_at_end) << "seed " << seed;
+        EXPECT_EQ(whole.report.failed, 0) << "seed " << seed << "\n" << window.text_at_end;
+        EXPECT_EQ(whole.report.passed, 2) << "seed " << seed;
     }
 }
 

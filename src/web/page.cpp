@@ -1,0 +1,349 @@
+// The web page's host: a pacer that yields to the browser, the page as the bench's observer, and
+// the few functions the page's script calls. Inputs from the page only queue steps and wake the
+// run loop; every pass runs inside the loop, which sleeps in the browser's event loop between
+// them (emscripten's asyncify unwinds it there and rewinds it when a timer or an input comes).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/power.h"
+#include "lcd/frame.h"
+#include "measure/sensor_reading.h"
+#include "screens/screens.h"
+#include "session/bench.h"
+#include "session/picture.h"
+#include "session/recorder.h"
+#include "session/scenario.h"
+
+namespace kv20::web {
+namespace {
+
+using session::Bench;
+using session::BenchObserver;
+using session::CheckReport;
+using session::Pacer;
+using session::PowerState;
+using session::Script;
+using session::Step;
+
+// clang-format off
+EM_ASYNC_JS(void, js_wait, (double ms), {
+    await new Promise(resolve => {
+        const timer = ms >= 0 ? setTimeout(resolve, ms) : 0;
+        Module.kv20Wake = () => { clearTimeout(timer); resolve(); };
+    });
+    Module.kv20Wake = null;
+});
+EM_JS(void, js_wake, (), { if (Module.kv20Wake) Module.kv20Wake(); });
+EM_JS(void, js_frame, (const std::uint8_t* bytes), { Module.page.frame(HEAPU8.subarray(bytes, bytes + 912)); });
+EM_JS(void, js_lamp, (int lit), { Module.page.lamp(lit); });
+EM_JS(void, js_line, (const char* line), { Module.page.line(UTF8ToString(line)); });
+EM_JS(void, js_state, (int state), { Module.page.state(state); });
+EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
+EM_JS(void, js_clock, (double rate, int paused), { Module.page.clock(rate, paused); });
+EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
+EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
+EM_JS(void, js_recording, (const char* text), { Module.page.recording(UTF8ToString(text)); });
+EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
+      { Module.page.screenshot(UTF8ToString(name), HEAPU8.subarray(bytes, bytes + 912)); });
+EM_JS(void, js_run, (int scenario), { Module.page.run(scenario); });
+// clang-format on
+
+void finish_recording_if_due();
+
+// The browser's clock, and its event loop as the place to wait: the loop sleeps until the
+// deadline or until the page gives an input, whichever comes first.
+class BrowserPacer : public Pacer {
+  public:
+    Clock clock() const override { return Clock::real; }
+    std::uint64_t real_ms() override { return static_cast<std::uint64_t>(emscripten_get_now()); }
+    // The page's inputs arrive only while the loop sleeps; a loop that has not slept for a while
+    // lets the page have a turn, so a run of busy passes never freezes it.
+    void poll() override {
+        const std::uint64_t now = real_ms();
+        if (now - last_turn_ < LONGEST_TURN_MS) return;
+        emscripten_sleep(0);
+        last_turn_ = real_ms();
+    }
+    void wait(std::uint64_t deadline_ms) override {
+        finish_recording_if_due();
+        const std::uint64_t now = real_ms();
+        if (deadline_ms != NO_DEADLINE && deadline_ms <= now) return;
+        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(deadline_ms - now));
+        last_turn_ = real_ms();
+    }
+
+  private:
+    static constexpr std::uint64_t LONGEST_TURN_MS = 50;
+    std::uint64_t last_turn_ = 0;
+};
+
+class PageView : public BenchObserver {
+  public:
+    void frame_changed(const LcdFrame& frame) override { js_frame(frame.bytes); }
+    void lamp_changed(bool lit) override { js_lamp(lit ? 1 : 0); }
+    void line_added(const std::string& line, const session::TelemetryRecord&) override {
+        js_line(line.c_str());
+    }
+    void state_changed(PowerState state) override { js_state(static_cast<int>(state)); }
+    // The page's controls follow what a scenario gives (the slider, the two switches).
+    void input_given(const Step& input) override {
+        int value = input.on ? 1 : 0;
+        if (input.verb == session::Verb::key) value = input.key;
+        if (input.verb == session::Verb::sensor || input.verb == session::Verb::airspeed) {
+            value = static_cast<int>(input.reading);
+        }
+        js_input(static_cast<int>(input.verb), value, input.line != 0 ? 1 : 0);
+    }
+    void check_failed(const std::string& text) override { js_check(text.c_str()); }
+    void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
+};
+
+BrowserPacer pacer;
+PageView view;
+Bench* bench = nullptr;
+std::optional<Script> next_script;
+std::map<std::string, std::string> picked_pictures;
+std::string answer;
+// The page keeps its recording itself and hands it over whole, since it has no file to write.
+bool recording = false;
+bool stop_recording_due = false;
+
+// A recording ends where a step could stand, so its closing checks see what the page shows.
+void finish_recording_if_due() {
+    if (!stop_recording_due || bench == nullptr || !bench->session().resting_on_tick()) return;
+    stop_recording_due = false;
+    recording = false;
+    const std::string text = session::recording_text(bench->session().inputs(), bench->now(),
+                                                     bench->last_line(), bench->lamp_lit());
+    js_recording(text.c_str());
+}
+
+std::string base_name(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void tell_clock() {
+    if (bench != nullptr) js_clock(bench->rate(), bench->paused() ? 1 : 0);
+}
+
+struct ScreenName {
+    ScreenFn screen;
+    const char* name;
+};
+constexpr ScreenName SCREEN_NAMES[] = {
+    {screen_main_menu, "main menu"},
+    {screen_asi_setup, "airspeed setup"},
+    {screen_zero_asi, "zero the airspeed"},
+    {screen_log_menu, "flight log menu"},
+    {screen_log_view, "flight log"},
+    {screen_log_erase, "erase the flight log"},
+    {screen_log_busy, "flight log busy"},
+    {screen_disp_setup, "display setup"},
+    {screen_contrast, "contrast"},
+    {screen_adc_values, "ADC values"},
+    {screen_calibrate, "calibration"},
+    {screen_done, "done"},
+    {screen_flight_toggle, "start or stop the flight"},
+    {screen_reset_distance, "reset the distance"},
+    {screen_max_airspeed, "maximum airspeed"},
+};
+
+const char* unit_words(std::uint8_t unit) {
+    if (unit == UNIT_KMH) return "km/h";
+    if (unit == UNIT_KNOTS) return "knots";
+    return "mph";
+}
+
+class ClockView : public BenchObserver {
+    void clock_changed() override { tell_clock(); }
+} clock_view;
+
+}  // namespace
+}  // namespace kv20::web
+
+using namespace kv20;
+using namespace kv20::web;
+
+extern "C" {
+
+// One input of the page, as the scenario verb and its value: the key code, the sensor reading,
+// 1 or 0 for a switch.
+EMSCRIPTEN_KEEPALIVE void kv20_give(int verb, int value) {
+    if (bench == nullptr) return;
+    const auto v = static_cast<std::uint32_t>(value);
+    switch (static_cast<session::Verb>(verb)) {
+        case session::Verb::on:
+            bench->give(session::input_on(0));
+            break;
+        case session::Verb::off:
+            bench->give(session::input_off(0));
+            break;
+        case session::Verb::key:
+            bench->give(session::input_key(0, static_cast<KeyEvent>(v)));
+            break;
+        case session::Verb::sensor:
+            bench->give(session::input_sensor(0, v > SENSOR_MAX ? SENSOR_MAX : v));
+            break;
+        case session::Verb::switch_calibrate:
+            bench->give(session::input_calibrate(0, v != 0));
+            break;
+        case session::Verb::switch_keyfast:
+            bench->give(session::input_keyfast(0, v != 0));
+            break;
+        default:
+            return;
+    }
+    js_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
+    if (bench == nullptr || !(rate > 0)) return;
+    bench->set_rate(rate);
+    js_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void kv20_toggle_pause() {
+    if (bench == nullptr) return;
+    bench->toggle_pause();
+    js_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
+    if (bench == nullptr) return;
+    if (on != 0) {
+        recording = true;
+        stop_recording_due = false;
+    } else if (recording) {
+        stop_recording_due = true;
+        finish_recording_if_due();
+    }
+    js_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE int kv20_recording() {
+    return recording ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kv20_frame() {
+    static const LcdFrame blank{};
+    return bench != nullptr ? bench->frame().bytes : blank.bytes;
+}
+
+// The LCD in words, for a screen reader: the speed and unit on the main screen, else the screen.
+EMSCRIPTEN_KEEPALIVE const char* kv20_describe() {
+    answer = "LCD";
+    if (bench == nullptr) return answer.c_str();
+    const Instrument& in = bench->instrument();
+    if (bench->state() == PowerState::starting) {
+        answer = "LCD: starting";
+    } else if (bench->state() == PowerState::off && bench->frame() == LcdFrame{}) {
+        answer = "LCD: blank";
+    } else if (in.current_screen == screen_main) {
+        answer = "Airspeed " + std::to_string(in.airspeed) + " " + unit_words(in.settings.asi_unit);
+    } else {
+        for (const ScreenName& s : SCREEN_NAMES)
+            if (in.current_screen == s.screen) answer = std::string("LCD: ") + s.name;
+    }
+    return answer.c_str();
+}
+
+// The time of one pass of the main flight screen (clear, then draw), in microseconds, averaged
+// over n passes: the page's figure to set beside the native kv20_pass_time.
+EMSCRIPTEN_KEEPALIVE double kv20_pass_us(int n) {
+    Instrument in{};
+    power_up_reset(in);
+    in.current_screen = screen_main;
+    const double start = emscripten_get_now();
+    for (int i = 0; i < n; ++i) {
+        lcd_clear(in.frame);
+        in.current_screen(in);
+    }
+    return (emscripten_get_now() - start) * 1000.0 / (n > 0 ? n : 1);
+}
+
+// What the instrument shows for a reading, and the reading for a speed (-1: beyond full scale).
+EMSCRIPTEN_KEEPALIVE int kv20_settled_speed(int reading, int unit) {
+    return static_cast<int>(
+        settled_speed(static_cast<std::uint32_t>(reading), static_cast<std::uint8_t>(unit)));
+}
+EMSCRIPTEN_KEEPALIVE int kv20_sensor_for(int speed, int unit) {
+    const SensorChoice c =
+        sensor_reading_for(static_cast<std::uint32_t>(speed), static_cast<std::uint8_t>(unit));
+    return c.reachable ? static_cast<int>(c.reading) : -1;
+}
+
+// A picture picked with a scenario, as PBM bytes (the page turns a PNG screenshot into PBM).
+EMSCRIPTEN_KEEPALIVE void kv20_picture(const char* name, const char* bytes, int size) {
+    picked_pictures[base_name(name)] = std::string(bytes, static_cast<std::size_t>(size));
+}
+
+// Reads a scenario; on success the run starts afresh with it and the answer is empty, else it
+// says what is wrong as "FILE:LINE: what".
+EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name, const char* text) {
+    session::ParseResult parsed = session::parse_scenario(text);
+    if (parsed.error) {
+        answer = std::string(name) + ":" + std::to_string(parsed.error->line) + ": " +
+                 parsed.error->what;
+        return answer.c_str();
+    }
+    Script script;
+    script.name = name;
+    script.steps = std::move(parsed.steps);
+    for (session::Step& step : script.steps) {
+        if (step.verb != session::Verb::expect_screen) continue;
+        const std::string where = std::string(name) + ":" + std::to_string(step.line) + ": ";
+        const auto found = picked_pictures.find(base_name(step.text));
+        if (found == picked_pictures.end()) {
+            answer = where + "picture " + step.text + " is missing (pick it with the scenario)";
+            return answer.c_str();
+        }
+        std::string why;
+        const auto frame = session::frame_from_pbm_bytes(found->second, why);
+        if (!frame) {
+            answer = where + "picture " + step.text + ": " + why;
+            return answer.c_str();
+        }
+        step.picture = static_cast<int>(script.pictures.size());
+        script.pictures.push_back(*frame);
+    }
+    next_script = std::move(script);
+    if (bench != nullptr) bench->close();
+    js_wake();
+    answer.clear();
+    return answer.c_str();
+}
+
+}  // extern "C"
+
+// Each run starts with the instrument off and the clock at zero; opening a scenario ends the run
+// and starts one that plays it.
+int main() {
+    double rate = 1.0;
+    for (;;) {
+        Script script = next_script ? std::move(*next_script) : Script{};
+        next_script.reset();
+        const bool scenario = !script.steps.empty();
+        Bench run(pacer, std::move(script));
+        run.session().write_picture = [](const std::string& path, const LcdFrame& frame) {
+            js_screenshot(path.c_str(), frame.bytes);
+            return std::string();
+        };
+        run.add_observer(&view);
+        run.add_observer(&clock_view);
+        bench = &run;
+        recording = false;
+        stop_recording_due = false;
+        if (rate != 1.0) run.set_rate(rate);
+        js_run(scenario ? 1 : 0);
+        tell_clock();
+        run.run();
+        rate = run.rate();
+        bench = nullptr;
+    }
+}
