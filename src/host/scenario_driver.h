@@ -91,6 +91,7 @@ class ScenarioDriver : public QObject, public session::SessionTarget {
     void set_calibrate(bool on) override;
     void set_keyfast(bool on) override;
     void tick() override;
+    std::uint32_t sensor_reading() const override { return in_.adc_input; }
     bool powered() const override { return window_.instrument_running(); }
     const LcdFrame& shown_frame() const override { return window_.lcd_frame(); }
     bool lamp_is_lit() const override { return lamp_lit_; }

@@ -33,6 +33,7 @@ class HeadlessHost : public InstrumentHost, public SessionTarget {
     void close();
     void key(KeyEvent key) override;
     void slide(std::uint32_t reading) override { in_.adc_input = reading; }
+    std::uint32_t sensor_reading() const override { return in_.adc_input; }
     void set_calibrate(bool on) override { factory = on; }
     void set_keyfast(bool on) override { fast = on; }
     void tick() override;
