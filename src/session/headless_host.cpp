@@ -59,6 +59,7 @@ void HeadlessHost::comm_append(const char* line) {
     ++line_count;
     last_line = line;
     if (keep_lines) lines.emplace_back(line);
+    if (on_line) on_line(session_ != nullptr ? session_->now() : 0, last_line);
 }
 
 // Time costs nothing here: a splash frame ends at once, and a settled instrument moves straight

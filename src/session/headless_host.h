@@ -26,6 +26,8 @@ class HeadlessHost : public InstrumentHost, public SessionTarget {
     void play();
     // Told of every frame presented, with the simulated time (for an animation of the run).
     std::function<void(SimTime time, const LcdFrame& frame)> on_present;
+    // Told of every telemetry line, with the simulated time it came at.
+    std::function<void(SimTime time, const std::string& line)> on_line;
 
     // The window's inputs.
     void press_on() override;

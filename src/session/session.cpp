@@ -36,7 +36,8 @@ std::string seconds_text(SimTime ms) {
 Session::Session(SessionTarget& target, Script script)
     : target_(target),
       script_(std::move(script)),
-      queue_(script_.steps.begin(), script_.steps.end()) {}
+      queue_(script_.steps.begin(), script_.steps.end()),
+      live_(script_.by_hand.begin(), script_.by_hand.end()) {}
 
 void Session::end_splash_frame() {
     const SimTime end = splash_frame_end();

@@ -47,6 +47,9 @@ struct Script {
     std::string folder;  // where screenshot files go
     std::vector<Step> steps;
     std::vector<LcdFrame> pictures;  // Step::picture indexes these
+    // Inputs given as by hand at their times (a student's part in a lesson): a wait does not hold
+    // them back, and they do not move when it ends.
+    std::vector<Step> by_hand;
 };
 
 // One check as it came out, for a report that lists every check.
