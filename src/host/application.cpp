@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/app_icon.h"
 #include "host/command_line.h"
@@ -83,6 +85,14 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg, Windo
                     return EXIT_USAGE;
                 }
             }
+            if (!session->lines_path.empty()) {
+                const std::string error = driver->write_lines(session->lines_path);
+                if (!error.empty()) {
+                    std::fprintf(stderr, "kv20: cannot write the lines into %s: %s\n",
+                                 session->lines_path.c_str(), error.c_str());
+                    return EXIT_USAGE;
+                }
+            }
             window.attach_driver(driver.get());
             driver->set_rate(session->rate);
         }
@@ -108,7 +118,13 @@ int run_application(int argc, char** argv) {
     if (asked.headless) {
         session::HeadlessOptions headless;
         headless.gif_path = asked.gif_file.toStdString();
-        return session::run_headless(asked.run_file.toStdString(), headless, std::cout, std::cerr);
+        headless.gif_scale = asked.gif_scale;
+        headless.student_path = asked.student_file.toStdString();
+        headless.lines_path = asked.lines_file.toStdString();
+        headless.report_path = asked.report_file.toStdString();
+        std::vector<std::string> files;
+        for (const QString& file : asked.run_files) files.push_back(file.toStdString());
+        return session::run_headless(files, headless, std::cout, std::cerr);
     }
     // The window runs on the session's simulated clock, so that any session can be recorded and
     // replayed; only the literal busy loop keeps the plain timer.
@@ -117,6 +133,7 @@ int run_application(int argc, char** argv) {
         setup.emplace();
         setup->rate = asked.rate;
         setup->record_path = asked.record_file.toStdString();
+        setup->lines_path = asked.lines_file.toStdString();
         if (!asked.run_file.isEmpty()) {
             std::string error;
             auto script = session::load_script(asked.run_file.toStdString(), error);

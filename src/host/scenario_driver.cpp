@@ -4,10 +4,13 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "core/power.h"
+#include "session/headless.h"
 #include "session/picture.h"
 
 namespace kv20::host {
@@ -206,6 +209,19 @@ void ScenarioDriver::toggle_pause() {
     arm_timer();
     update_status();
     wake();
+}
+
+void ScenarioDriver::note_line(const char* line) {
+    last_line_ = line;
+    if (lines_.is_open()) lines_ << session::timed_line(session_->now(), last_line_) << std::flush;
+}
+
+std::string ScenarioDriver::write_lines(const std::string& path) {
+    lines_.close();
+    lines_.clear();
+    lines_.open(path, std::ios::binary | std::ios::trunc);
+    if (!lines_) return std::strerror(errno);
+    return {};
 }
 
 std::string ScenarioDriver::start_recording(const std::string& path) {

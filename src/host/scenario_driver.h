@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ class ScenarioWindow {
 struct SessionSetup {
     session::Script script;   // no steps: nothing to play
     std::string record_path;  // empty: not recording from the start
+    std::string lines_path;   // empty: the telemetry lines go to the pane only
     double rate = 1.0;
 };
 
@@ -61,7 +63,7 @@ class ScenarioDriver : public QObject, public session::SessionTarget {
     // Ends a wait of the driver's at once ("ON" again, a close).
     void wake();
     // What the window tells the driver of the instrument's output.
-    void note_line(const char* line) { last_line_ = line; }
+    void note_line(const char* line);
     void note_lamp(bool lit) { lamp_lit_ = lit; }
     // The switches as the session has set them (the boxes follow).
     bool calibrate() const { return calibrate_; }
@@ -77,6 +79,9 @@ class ScenarioDriver : public QObject, public session::SessionTarget {
     // Stops at the next moment the clock rests on a tick (at once, nearly always).
     void stop_recording();
     bool recording() const { return recorder_.recording(); }
+    // Writes every telemetry line from now on into path with its simulated time; returns an
+    // error text.
+    std::string write_lines(const std::string& path);
     const std::string& recording_path() const { return record_path_; }
 
     session::Session& session() { return *session_; }
@@ -121,6 +126,7 @@ class ScenarioDriver : public QObject, public session::SessionTarget {
     QTimer* timer_ = nullptr;
     QEventLoop* hold_ = nullptr;
     std::string last_line_;
+    std::ofstream lines_;
     bool lamp_lit_ = true;
     bool calibrate_ = false;
     bool keyfast_ = false;

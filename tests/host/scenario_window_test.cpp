@@ -199,6 +199,23 @@ void ScenarioWindowTest::command_line_data() {
     row("rate huge", {"--rate", "1e9"}, 2, "Bad --rate");
     row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2, "need the window");
     row("busy loop and run", {"--busy-loop", "--run", "a"}, 2, "--busy-loop runs without");
+    row("lessons for CI",
+        {"--run", "a", "--run", "b", "--headless", "--report", "r.xml", "--lines", "l.txt"}, 0, "");
+    row("lesson and student", {"--run", "a", "--headless", "--student", "s"}, 0, "");
+    row("lines in the window", {"--run", "a", "--lines", "l.txt"}, 0, "");
+    row("gif scale", {"--run", "a", "--headless", "--gif", "a.gif", "--gif-scale", "8"}, 0, "");
+    row("gif scale zero", {"--run", "a", "--headless", "--gif", "g", "--gif-scale", "0"}, 2,
+        "Bad --gif-scale '0'");
+    row("gif scale nine", {"--run", "a", "--headless", "--gif", "g", "--gif-scale", "9"}, 2,
+        "Bad --gif-scale '9'");
+    row("gif scale alone", {"--run", "a", "--headless", "--gif-scale", "3"}, 2,
+        "--gif-scale needs --gif");
+    row("two runs in the window", {"--run", "a", "--run", "b"}, 2, "several need --headless");
+    row("two runs, one gif", {"--run", "a", "--run", "b", "--headless", "--gif", "g"}, 2,
+        "go with one --run");
+    row("report in the window", {"--run", "a", "--report", "r.xml"}, 2, "need --headless");
+    row("student in the window", {"--run", "a", "--student", "s"}, 2, "need --headless");
+    row("busy loop and lines", {"--busy-loop", "--lines", "l"}, 2, "--busy-loop runs without");
 }
 
 void ScenarioWindowTest::command_line() {
