@@ -56,7 +56,7 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
     script.folder = std::filesystem::path(path).parent_path().string();
     script.steps = std::move(parsed.steps);
     for (Step& step : script.steps) {
-        if (step.verb != Verb::expect_screen) continue;
+        if (!step.compares_screen()) continue;
         const std::filesystem::path picture = std::filesystem::path(script.folder) / step.text;
         std::error_code ec;
         if (!std::filesystem::exists(picture, ec)) {
@@ -64,7 +64,7 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
                     " is missing (looked for " + picture.string() + ")";
             return std::nullopt;
         }
-        const auto frame = read_lcd_picture(picture.string(), why);
+        const auto frame = read_lcd_picture(picture.string(), why, step.region);
         if (!frame) {
             error = path + ":" + std::to_string(step.line) + ": picture " + step.text + ": " + why;
             return std::nullopt;
