@@ -171,8 +171,9 @@ void Session::look_for_wait() {
     // The clock moves on every tick, the LCD far less often: what it has not met it cannot meet.
     if (!late && wait_seen_ && *wait_seen_ == target_.shown_frame()) return;
     wait_seen_ = target_.shown_frame();
-    const std::string failure = check_failure(wait);
-    const bool met = failure.empty();
+    // Only the search, while waiting: what the screen shows instead is told only if it comes late.
+    const bool met = wait.verb == Verb::wait_text ? lcd_shows_text(target_.shown_frame(), wait.text)
+                                                  : check_failure(wait).empty();
     if (!met && !late) return;
     queue_.pop_front();
     wait_looked_ = false;
@@ -180,7 +181,7 @@ void Session::look_for_wait() {
     const SimTime waited = met ? tick_at_or_after(now_) - wait.time : wait.within;
     for (Step& later : queue_) later.time += waited;
     if (met) return pass(wait);
-    fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + failure);
+    fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait));
 }
 
 void Session::give(const Step& step) {
