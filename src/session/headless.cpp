@@ -103,6 +103,7 @@ Replay play_script(Script script, const RunHooks& hooks) {
     HeadlessHost host(in);
     host.keep_lines = hooks.keep_lines;
     Session session(host, std::move(script));
+    session.write_picture = write_lcd_png;
     if (hooks.frame) host.on_present = hooks.frame;
     if (hooks.line) host.on_line = hooks.line;
     if (hooks.caption) {

@@ -24,12 +24,21 @@ Columns columns_of(const LcdFrame& frame) {
     return columns;
 }
 
-enum class Style : std::uint8_t { small, normal, normal_inverted, normal_tall, big };
+enum class Style : std::uint8_t {
+    small,
+    small_inverted,
+    normal,
+    normal_inverted,
+    normal_tall,
+    big
+};
 
 const char* style_name(Style style) {
     switch (style) {
         case Style::small:
             return "small";
+        case Style::small_inverted:
+            return "small inverted";
         case Style::normal:
             return "normal";
         case Style::normal_inverted:
@@ -42,7 +51,8 @@ const char* style_name(Style style) {
     return "";
 }
 
-constexpr std::array<Style, 5> STYLES = {Style::small, Style::normal, Style::normal_inverted,
+constexpr std::array<Style, 6> STYLES = {Style::small,       Style::small_inverted,
+                                         Style::normal,      Style::normal_inverted,
                                          Style::normal_tall, Style::big};
 
 int cell_height(Style style) {
@@ -77,8 +87,9 @@ bool draw_stencil(Style style, std::string_view text, Stencil& s) {
     int width = 0;
     switch (style) {
         case Style::small:
+        case Style::small_inverted:
             // Drawn one row down, so the cell's blank top row lands on row 0.
-            text_small(scratch, 0, 1, buffer, 100);
+            text_small(scratch, 0, 1, buffer, style == Style::small ? 100 : 0);
             width = 6 * static_cast<int>(text.size());
             break;
         case Style::normal:

@@ -18,7 +18,8 @@ bool lcd_shows_text(const LcdFrame& frame, std::string_view text);
 // A text found on the frame, for telling an author what the screen does show.
 struct ShownText {
     std::string text;
-    const char* style;  // "small", "normal", "normal inverted", "normal double height", "big"
+    // "small", "small inverted", "normal", "normal inverted", "normal double height", "big"
+    const char* style;
     int x;
     int y;
 };
