@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/headless_host.h"
+#include "session/bench.h"
 #include "session/scenario.h"
 #include "session/session.h"
 
@@ -18,13 +18,11 @@ std::uint64_t run_seconds(std::uint64_t seconds) {
     session::Script script;
     script.name = "bench";
     script.steps = session::parse_scenario(text).steps;
-    Instrument in{};
-    session::HeadlessHost host(in);
-    host.keep_lines = false;
-    session::Session s(host, std::move(script));
-    host.attach(&s);
-    host.play();
-    return host.line_count;
+    session::InstantPacer pacer;
+    session::Bench bench(pacer, std::move(script));
+    bench.stop_when_played = true;
+    bench.run();
+    return bench.line_count();
 }
 
 void scenario_24_hours_on(benchmark::State& state) {

@@ -48,16 +48,16 @@ void prepare(ScriptHost& host, Before before) {
     Instrument& in = host.instrument();
     switch (before) {
         case Before::FastOn:
-            host.fast = true;
+            host.set_keyfast(true);
             break;
         case Before::FastOff:
-            host.fast = false;
+            host.set_keyfast(false);
             break;
         case Before::FactoryOn:
-            host.factory = true;
+            host.set_calibrate(true);
             break;
         case Before::FactoryOff:
-            host.factory = false;
+            host.set_calibrate(false);
             break;
         case Before::SampleSlider20:
             // A small reading at rest, below any speed: the sensor's offset to be zeroed later.

@@ -121,7 +121,7 @@ TEST(RunLoop, OnWhileRunningRestartsWithoutNesting) {
     };
     host.press_on();
     EXPECT_EQ(presses, 1000);
-    EXPECT_EQ(host.power_cycles, 1001u);
+    EXPECT_EQ(host.power_cycles(), 1001u);
     EXPECT_EQ(host.max_depth, 1) << "a restart must not nest one run loop inside another";
     EXPECT_EQ(in.settings.asi_unit, UNIT_MPH);
     EXPECT_FALSE(host.running());
@@ -155,8 +155,8 @@ TEST(RunLoop, SecondsWorkPrecedesTheSampleAndSwitchesAreReadEveryPass) {
             st.adc_input = 1000;  // 122 mph once sampled
             st.sample_due = 1;
             st.second_due = 1;
-            h.fast = true;
-            h.factory = true;
+            h.set_keyfast(true);
+            h.set_calibrate(true);
         }
     };
     host.run_passes(2);

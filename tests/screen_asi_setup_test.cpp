@@ -450,7 +450,7 @@ TEST(ZeroAsi, ZeroingThroughTheRunLoopReturnsToZeroAsi) {
 TEST(AsiSetup, KeyFastSwitchStepsByTen) {
     Instrument in{};
     test::ScriptHost host(in);
-    host.fast = true;
+    host.set_keyfast(true);
     host.on_pump = [&](test::ScriptHost& h) {
         if (h.passes() == 1) {
             in.current_screen = screen_asi_setup;

@@ -56,7 +56,7 @@ TEST(AdcValues, OnlyPushLeaves) {
 TEST(AdcValues, FollowsEverySample) {
     Instrument in{};
     test::ScriptHost host(in);
-    host.factory = true;
+    host.set_calibrate(true);
     host.keep_frames = true;
     host.on_pump = [&](test::ScriptHost& h) {
         if (h.passes() == 1) {

@@ -204,7 +204,7 @@ TEST(Splash, AbandonedCycleStopsAtOnce) {
         }
         ASSERT_GE(raw_at_pump.size(), 6u);
         EXPECT_EQ(raw_at_pump[5], 2004u) << "the abandoned frame sampled";
-        EXPECT_EQ(host.power_cycles, 2u);
+        EXPECT_EQ(host.power_cycles(), 2u);
         // The new cycle plays its splash from the start.
         EXPECT_EQ(std::memcmp(host.frames[5].bytes, host.frames[0].bytes, LCD_BYTES), 0);
     }

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "session/bench.h"
 #include "session/gif.h"
-#include "session/headless_host.h"
 #include "session/junit.h"
 #include "session/picture.h"
 
@@ -98,20 +98,41 @@ std::optional<std::vector<Step>> load_student(const std::string& path, std::stri
     return std::move(parsed.steps);
 }
 
+namespace {
+
+// What a headless run hands on as it plays: each with the bench's simulated time.
+class RunListener : public BenchObserver {
+  public:
+    RunListener(const Bench& bench, const RunHooks& hooks) : bench_(bench), hooks_(hooks) {}
+    void presented(SimTime time, const LcdFrame& frame) override {
+        if (hooks_.frame) hooks_.frame(time, frame);
+    }
+    void line_added(const std::string& line, const TelemetryRecord&) override {
+        if (hooks_.keep_lines) lines.push_back(line);
+        if (hooks_.line) hooks_.line(bench_.now(), line);
+    }
+    std::vector<std::string> lines;
+
+  private:
+    const Bench& bench_;
+    const RunHooks& hooks_;
+};
+
+}  // namespace
+
 Replay play_script(Script script, const RunHooks& hooks) {
-    Instrument in{};
-    HeadlessHost host(in);
-    host.keep_lines = hooks.keep_lines;
-    Session session(host, std::move(script));
+    InstantPacer pacer;
+    Bench bench(pacer, std::move(script));
+    bench.stop_when_played = true;
+    Session& session = bench.session();
     session.write_picture = write_lcd_png;
-    if (hooks.frame) host.on_present = hooks.frame;
-    if (hooks.line) host.on_line = hooks.line;
     if (hooks.caption) {
         session.on_caption = [&](const std::string& text) { hooks.caption(session.now(), text); };
     }
-    host.attach(&session);
-    host.play();
-    return {std::move(host.lines), host.shown_frame(), session.report(), session.now()};
+    RunListener listener(bench, hooks);
+    bench.add_observer(&listener);
+    bench.run();
+    return {std::move(listener.lines), bench.frame(), session.report(), session.now()};
 }
 
 Replay replay_script(Script script) {

@@ -194,21 +194,6 @@ void Session::give(const Step& step) {
         if (on_input) on_input(step);
     }
     switch (step.verb) {
-        case Verb::on:
-            target_.press_on();
-            break;
-        case Verb::off:
-            target_.press_off();
-            break;
-        case Verb::key:
-            target_.key(step.key);
-            break;
-        case Verb::switch_calibrate:
-            target_.set_calibrate(step.on);
-            break;
-        case Verb::switch_keyfast:
-            target_.set_keyfast(step.on);
-            break;
         case Verb::sensor:
         case Verb::airspeed:
             // A new setting of the sensor ends the ramp under way.
@@ -216,12 +201,19 @@ void Session::give(const Step& step) {
             if (step.over > 0) {
                 start_ramp(step);
             } else {
-                target_.slide(step.reading);
+                apply_input(target_, step);
             }
             break;
         case Verb::say:
             caption_ = step.text;
             if (on_caption) on_caption(caption_);
+            break;
+        case Verb::on:
+        case Verb::off:
+        case Verb::key:
+        case Verb::switch_calibrate:
+        case Verb::switch_keyfast:
+            apply_input(target_, step);
             break;
         case Verb::expect_line:
         case Verb::expect_lamp:
@@ -243,6 +235,8 @@ void Session::give(const Step& step) {
             }
             break;
         }
+        default:
+            break;
     }
 }
 
@@ -312,6 +306,32 @@ void Session::fail(const Step& step, const std::string& what) {
 
 std::string Session::where(const Step& step) const {
     return script_.name + ":" + std::to_string(step.line) + ": ";
+}
+
+void apply_input(SessionTarget& target, const Step& input) {
+    switch (input.verb) {
+        case Verb::on:
+            target.press_on();
+            break;
+        case Verb::off:
+            target.press_off();
+            break;
+        case Verb::key:
+            target.key(input.key);
+            break;
+        case Verb::switch_calibrate:
+            target.set_calibrate(input.on);
+            break;
+        case Verb::switch_keyfast:
+            target.set_keyfast(input.on);
+            break;
+        case Verb::sensor:
+        case Verb::airspeed:
+            target.slide(input.reading);
+            break;
+        default:
+            break;
+    }
 }
 
 FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actual,

@@ -41,6 +41,9 @@ class SessionTarget {
     virtual const std::string& latest_line() const = 0;
 };
 
+// Performs an input step on a target: the one place where an input's verb becomes an action.
+void apply_input(SessionTarget& target, const Step& input);
+
 // A step file ready to play: the steps and the pictures its expect-screen steps compare against.
 struct Script {
     std::string name;    // the file as the user named it, for messages

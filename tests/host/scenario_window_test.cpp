@@ -24,7 +24,6 @@
 #include "host_tests.h"
 #include "screens/screens.h"
 #include "session/headless.h"
-#include "session/headless_host.h"
 #include "session/picture.h"
 
 namespace kv20::host::test {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "measure/sensor_reading.h"
+#include "session/bench.h"
 #include "session/headless.h"
-#include "session/headless_host.h"
 #include "session/picture.h"
 #include "session_files.h"
 
@@ -33,12 +33,19 @@ Script script_of(const std::string& text, std::vector<Step> by_hand = {}) {
 
 // A headless run kept whole, so a test can look at the session and the instrument afterwards.
 struct Played {
-    explicit Played(Script script) : host(in), session(host, std::move(script)) {
-        host.attach(&session);
+    explicit Played(Script script) : bench(pacer, in, std::move(script)) {
+        bench.stop_when_played = true;
     }
+    void play() { bench.run(); }
+    InstantPacer pacer;
     Instrument in{};
-    HeadlessHost host;
-    Session session;
+    Bench bench;
+    Session& session = bench.session();
+};
+
+// A bench without a clock of its own: the test moves the session's clock itself.
+struct NoClock : Pacer {
+    Clock clock() const override { return Clock::none; }
 };
 
 std::uint32_t mph(std::uint32_t speed) {
@@ -48,12 +55,15 @@ std::uint32_t mph(std::uint32_t speed) {
 // The sensor reading on every tick, once that tick's steps have acted (the instrument stays off,
 // so nothing but the steps and the ramps moves the clock's way).
 std::map<SimTime, std::uint32_t> readings(const std::string& text, SimTime until) {
-    Played run(script_of(text));
+    NoClock pacer;
+    Instrument in{};
+    Bench bench(pacer, in, script_of(text));
+    Session& session = bench.session();
     std::map<SimTime, std::uint32_t> at;
-    while (run.session.now() <= until) {
-        while (run.session.step_due()) run.session.give_step();
-        at[run.session.now()] = run.in.adc_input;
-        run.session.advance();
+    while (session.now() <= until) {
+        while (session.step_due()) session.give_step();
+        at[session.now()] = in.adc_input;
+        session.advance();
     }
     return at;
 }
@@ -96,7 +106,7 @@ TEST(Ramps, TheSensorFollowsAStraightLineSetEveryTenthOfASecond) {
 
 TEST(Ramps, ARunLastsUntilTheRampEndsAndARecordingKeepsTheRampAsWritten) {
     Played run(script_of("0 on\n3 airspeed 90 mph over 30\n"));
-    run.host.play();
+    run.play();
     EXPECT_EQ(run.session.now(), 33000u);
     EXPECT_EQ(run.in.adc_input, mph(90));
     ASSERT_EQ(run.session.inputs().size(), 2u);
@@ -157,7 +167,7 @@ TEST(Waits, TheStepsAfterAWaitKeepTheirDistanceFromIt) {
     };
     for (const WaitCase& c : cases) {
         Played run(script_of(c.lesson, c.by_hand));
-        run.host.play();
+        run.play();
         std::vector<std::string> inputs;
         for (const Step& s : run.session.inputs()) inputs.push_back(format_step(s));
         EXPECT_EQ(inputs, c.inputs) << c.name;
@@ -173,7 +183,7 @@ TEST(Waits, TheStepsAfterAWaitKeepTheirDistanceFromIt) {
 
 TEST(Waits, AWaitNotMetLooksForTenMinutesAndTellsWhatTheScreenShowed) {
     Played run(script_of("0 on\n3 wait-text NEVER\n3 expect-lamp dark\n"));
-    run.host.play();
+    run.play();
     EXPECT_EQ(run.session.now(), 603000u);
     ASSERT_EQ(run.session.report().failures.size(), 1u);
     const std::string& f = run.session.report().failures[0];
@@ -187,7 +197,7 @@ TEST(Captions, ToldAsTheyComeKeptInTheInputsAndShownAgainByAReplay) {
     std::vector<std::pair<SimTime, std::string>> told;
     Played run(script_of(lesson));
     run.session.on_caption = [&](const std::string& c) { told.emplace_back(run.session.now(), c); };
-    run.host.play();
+    run.play();
     // The first comes during the splash, at the end of the frame in which its tick fired.
     const std::vector<std::pair<SimTime, std::string>> expected = {
         {1020, "First #1"}, {5000, ""}, {6000, "Second"}};

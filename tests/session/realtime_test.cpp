@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "screens/screens.h"
+#include "session/bench.h"
 #include "session/headless.h"
-#include "session/headless_host.h"
 #include "session/recorder.h"
 #include "session/session.h"
 #include "session_files.h"
@@ -29,108 +29,84 @@ struct Action {
     Step input;
 };
 
-// The window's side, without the window: it waits by moving a fake clock, and its handlers hand
-// every input to the session as the window's handlers do.
-class FakeWindow : public HeadlessHost {
+// The window's side, without the window: a real-time pacer whose clock the test moves. While the
+// bench waits, the user's inputs arrive at their moments and go to the bench as the window's
+// handlers give them; past the end it stops recording at the first rest on a tick and closes.
+class FakeWindow : public Pacer, public BenchObserver {
   public:
-    FakeWindow(Instrument& in, double rate, std::vector<Action> actions, std::uint64_t real_end)
-        : HeadlessHost(in),
-          session(*this, Script{}),
-          rate_(rate),
-          actions_(std::move(actions)),
-          real_end_(real_end) {
-        session.on_input = [this](const Step& s) { recorder.record(s); };
+    FakeWindow(double rate, std::vector<Action> actions, std::uint64_t real_end)
+        : actions_(std::move(actions)), real_end_(real_end), bench(*this) {
+        bench.set_rate(rate);
+        bench.add_observer(this);
+        bench.add_observer(&log_);
     }
 
-    Session session;
-    Recorder recorder;
     // When the recording is started, by real time; 0 starts it with the window.
     std::uint64_t record_from_ms = 0;
     std::string record_path;
     // What the window showed when the recording ended.
     std::vector<std::string> lines_at_end;
     LcdFrame shown_at_end{};
-    std::uint64_t splash_holds = 0;
+    std::uint64_t splash_frames = 0;
 
-    // The window's event loop while the instrument is off.
-    void run() {
-        while (!done_) {
-            if (session.step_due()) {
-                session.give_step();
-            } else if (!maybe_end() && wait_for(session.next_tick())) {
-                session.advance();
-            }
-        }
-    }
+    Clock clock() const override { return Clock::real; }
+    std::uint64_t real_ms() override { return real_ms_; }
 
-    void pass_ended(bool changed) override {
-        HeadlessHost::pass_ended(changed);
-        pass_ = true;
-        changed_ = changed;
-    }
-
-    void pump_messages() override {
-        HeadlessHost::pump_messages();
-        const bool pass = pass_;
-        pass_ = false;
-        if (done_) return;
-        if (!pass) {
-            ++splash_holds;
-            if (wait_for(session.splash_frame_end())) session.end_splash_frame();
-            return;
-        }
-        session.pass_ended(changed_);
-        if (changed_) return;
-        if (session.step_due()) {
-            session.give_step();
-        } else if (!maybe_end() && wait_for(session.next_tick())) {
-            session.advance();
-        }
-    }
-
-  private:
-    // Real time moves on to where the simulated clock reaches target, the user acting on the
-    // way. False when an input acted at once: passes must run before the clock moves.
-    bool wait_for(SimTime target) {
-        const auto real_target = static_cast<std::uint64_t>(static_cast<double>(target) / rate_);
-        while (next_ < actions_.size() && actions_[next_].real_ms <= real_target) {
+    // Real time moves on to the next input or to the deadline, whichever comes first.
+    void wait(std::uint64_t deadline) override {
+        if (next_ < actions_.size() && actions_[next_].real_ms <= deadline) {
             const Action& a = actions_[next_++];
             real_ms_ = std::max(real_ms_, a.real_ms);
             start_recording_if_due();
-            if (session.live_input(a.input)) return false;
-            if (done_) return false;
+            bench.give(a.input);
+            return;
         }
-        real_ms_ = std::max(real_ms_, real_target);
+        if (real_ms_ >= real_end_ && bench.session().resting_on_tick()) return end();
+        real_ms_ = std::max(real_ms_, deadline);
         start_recording_if_due();
-        return true;
     }
 
+    void presented(SimTime, const LcdFrame&) override {
+        if (bench.state() == PowerState::starting) ++splash_frames;
+    }
+    void clock_changed() override {
+        if (stopping_ && !bench.recording()) note_end();
+    }
+
+  private:
     void start_recording_if_due() {
         if (recording_started_ || real_ms_ < record_from_ms) return;
         recording_started_ = true;
-        EXPECT_EQ(recorder.start(record_path, session.inputs()), "");
+        EXPECT_EQ(bench.start_recording(record_path), "");
     }
 
-    // Past the end, the window stops recording at the first rest on a tick and closes.
-    bool maybe_end() {
-        if (real_ms_ < real_end_ || !session.resting_on_tick()) return false;
-        lines_at_end = lines;
-        shown_at_end = shown_frame();
-        EXPECT_EQ(recorder.stop_at(session.now(), last_line, shown_frame()), "");
-        done_ = true;
-        press_off();
-        return true;
+    // Resting on a tick, the recording stops at once and the bench closes at the next wait.
+    void end() {
+        if (ended_) return bench.close();
+        stopping_ = true;
+        bench.stop_recording();
+        note_end();
     }
 
-    double rate_;
+    void note_end() {
+        if (ended_) return;
+        ended_ = true;
+        lines_at_end = log_.lines;
+        shown_at_end = bench.frame();
+    }
+
+    LineLog log_;
     std::vector<Action> actions_;
     std::size_t next_ = 0;
     std::uint64_t real_ms_ = 0;
     std::uint64_t real_end_;
-    bool pass_ = false;
-    bool changed_ = true;
-    bool done_ = false;
     bool recording_started_ = false;
+    bool stopping_ = false;
+    bool ended_ = false;
+
+  public:
+    // Made last: it asks the clock above for the time.
+    Bench bench;
 };
 
 // Random user inputs over the first seconds; ON comes early, and sometimes again and OFF.
@@ -177,12 +153,11 @@ TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         TempFolder dir;
         const std::uint64_t span = static_cast<std::uint64_t>(12000 / rate);
-        Instrument in{};
-        FakeWindow window(in, rate, user_inputs(seed, span), span + 500);
+        FakeWindow window(rate, user_inputs(seed, span), span + 500);
         window.record_path = dir.path("session.scenario");
         // Every other run starts recording only after the window has been in use for a while.
         window.record_from_ms = seed % 2 == 0 ? span / 3 : 0;
-        window.run();
+        window.bench.run();
         ASSERT_FALSE(window.lines_at_end.empty()) << "seed " << seed;
 
         const Replay r = replay(window.record_path);
@@ -197,43 +172,43 @@ TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
 INSTANTIATE_TEST_SUITE_P(Rates, RecordThenReplay, ::testing::Values(1.0, 10.0, 60.0));
 
 TEST(RealTime, AnInputWhileTheClockStandsOnATickActsAtOnceWithThatTime) {
-    Instrument in{};
     // Off, the clock stands on the tick of 0.2 s until 0.3 s comes: ON at 0.25 s real acts at
     // once as a step of 0.2 s. Running, the push at 5.05 s real finds the instrument resting on
     // the tick of 5.0 s.
-    FakeWindow window(in, 1.0, {{250, input_on(0)}, {5050, input_key(0, KEY_PUSH)}}, 6000);
+    FakeWindow window(1.0, {{250, input_on(0)}, {5050, input_key(0, KEY_PUSH)}}, 6000);
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
-    window.run();
-    ASSERT_EQ(window.session.inputs().size(), 2u);
-    EXPECT_EQ(window.session.inputs()[0].time, 200u);
-    EXPECT_EQ(window.session.inputs()[1].time, 5000u);
-    EXPECT_EQ(in.current_screen, screen_main_menu);
-    EXPECT_EQ(window.splash_holds, 80u);
+    window.bench.run();
+    const Session& session = window.bench.session();
+    ASSERT_EQ(session.inputs().size(), 2u);
+    EXPECT_EQ(session.inputs()[0].time, 200u);
+    EXPECT_EQ(session.inputs()[1].time, 5000u);
+    EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
+    EXPECT_EQ(window.splash_frames, 80u);
     const std::string text = dir.read("r.scenario");
     EXPECT_NE(text.find("\n0.2 on\n5 key push\n"), std::string::npos) << text;
     EXPECT_NE(text.find("6 expect-screen r-end.pbm\n"), std::string::npos) << text;
 }
 
 TEST(RealTime, AnInputDuringTheSplashWaitsForItsTickAndTheNextFrame) {
-    Instrument in{};
     // Splash frames end every 30 ms from ON at 0. During the frame that ends at 1.02 s the clock
     // stands at 0.99 s: a push then is stamped 1.0 s and reaches the latch as that frame ends,
     // where a replay gives a step of 1.0 s too.
-    FakeWindow window(in, 1.0, {{0, input_on(0)}, {1000, input_key(0, KEY_PUSH)}}, 4000);
+    FakeWindow window(1.0, {{0, input_on(0)}, {1000, input_key(0, KEY_PUSH)}}, 4000);
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
-    std::vector<SimTime> given_at;
-    const auto record = window.session.on_input;
-    window.session.on_input = [&, record](const Step& s) {
-        given_at.push_back(window.session.now());
-        record(s);
-    };
-    window.run();
-    ASSERT_EQ(given_at.size(), 2u);
-    EXPECT_EQ(window.session.inputs()[1].time, 1000u);
-    EXPECT_EQ(given_at[1], 1020u);
-    EXPECT_EQ(in.current_screen, screen_main_menu);
+    struct GivenAt : BenchObserver {
+        Bench* bench = nullptr;
+        std::vector<SimTime> times;
+        void input_given(const Step&) override { times.push_back(bench->now()); }
+    } given_at;
+    given_at.bench = &window.bench;
+    window.bench.add_observer(&given_at);
+    window.bench.run();
+    ASSERT_EQ(given_at.times.size(), 2u);
+    EXPECT_EQ(window.bench.session().inputs()[1].time, 1000u);
+    EXPECT_EQ(given_at.times[1], 1020u);
+    EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
 }
 
 }  // namespace

@@ -26,19 +26,18 @@ Script script_of(const std::string& text) {
 
 // The scripted host with a session attached, which notes the simulated time of every tick.
 struct ClockedHost : ScriptHost {
-    explicit ClockedHost(Instrument& in) : ScriptHost(in) {}
+    ClockedHost(Instrument& in, Script script) : ScriptHost(in, std::move(script)) {}
     void tick() override {
-        tick_times.push_back(session->now());
+        tick_times.push_back(now());
         ScriptHost::tick();
     }
-    Session* session = nullptr;
     std::vector<SimTime> tick_times;
 };
 
 struct ClockedRun {
     Instrument in{};
-    ClockedHost host{in};
-    Session session;
+    ClockedHost host;
+    Session& session;
     std::vector<SimTime> present_times;
     // What the host had seen when each input was given, and when.
     struct Given {
@@ -48,10 +47,9 @@ struct ClockedRun {
     };
     std::vector<Given> given;
 
-    explicit ClockedRun(const std::string& text) : session(host, script_of(text)) {
-        host.session = &session;
+    explicit ClockedRun(const std::string& text)
+        : host(in, script_of(text)), session(host.session()) {
         host.keep_frames = true;
-        host.attach(&session);
         host.on_present = [this](SimTime t, const LcdFrame&) { present_times.push_back(t); };
         session.on_input = [this](const Step&) {
             given.push_back({session.now(), host.passes(), host.line_count});
@@ -130,7 +128,7 @@ TEST(SessionClock, AStepAtTheSplashsLastFrameEndWaitsForTheFirstPasses) {
 
 TEST(SessionClock, OffStopsBeforeTheNextPassAndTimeGoesOn) {
     ClockedRun run("0 on\n3 off\n5 key push\n6 on\n10 expect-lamp dark\n");
-    EXPECT_EQ(run.host.power_cycles, 2u);
+    EXPECT_EQ(run.host.power_cycles(), 2u);
     EXPECT_EQ(run.session.now(), 10000u);
     // The key given while off was emptied from the latch by the second power-on.
     EXPECT_EQ(run.in.current_screen, screen_main);
@@ -138,7 +136,7 @@ TEST(SessionClock, OffStopsBeforeTheNextPassAndTimeGoesOn) {
 
 TEST(SessionClock, OnWhileRunningStartsAfreshWithoutNesting) {
     ClockedRun run("0 on\n3 key push\n4 on\n4 on\n8 expect-lamp dark\n");
-    EXPECT_EQ(run.host.power_cycles, 3u);
+    EXPECT_EQ(run.host.power_cycles(), 3u);
     EXPECT_EQ(run.host.max_depth, 1);
     EXPECT_EQ(run.in.current_screen, screen_main);
 }

@@ -4,14 +4,32 @@
 
 namespace kv20::test {
 
+ScriptHost::ScriptHost(Instrument& in, session::Script script)
+    : Bench(static_cast<Pacer&>(*this), in, std::move(script)) {
+    stop_when_played = true;
+    stop_when_off = !has_script();
+}
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::run_nested() {
+    ++depth;
+    max_depth = std::max(max_depth, depth);
+    run();
+    --depth;
+}
+
 void ScriptHost::press_on() {
-    if (!running()) {
-        char base_marker = 0;
-        stack_base_ = &base_marker;
-        HeadlessHost::press_on();
-        return;
-    }
-    HeadlessHost::press_on();
+    const bool was_running = running();
+    Bench::press_on();
+    if (was_running || has_script()) return;
+    char base_marker = 0;
+    stack_base_ = &base_marker;
+    run_nested();
+}
+
+void ScriptHost::play() {
+    run_nested();
 }
 
 void ScriptHost::run_passes(std::uint64_t n) {
@@ -20,11 +38,17 @@ void ScriptHost::run_passes(std::uint64_t n) {
     stop_after_passes_ = 0;
 }
 
+void ScriptHost::poll() {
+    if (on_pump) on_pump(*this);
+    if (stop_after_passes_ != 0 && hides >= stop_after_passes_) press_off();
+}
+
 void ScriptHost::present_lcd() {
     ++presents;
     if (closing()) ++after_close;
     if (keep_frames) frames.push_back(instrument().frame);
-    HeadlessHost::present_lcd();
+    if (on_present) on_present(now(), instrument().frame);
+    Bench::present_lcd();
 }
 
 void ScriptHost::pump_messages() {
@@ -35,14 +59,13 @@ void ScriptHost::pump_messages() {
         min_stack_use = std::min(min_stack_use, used);
         max_stack_use = std::max(max_stack_use, used);
     }
-    if (on_pump) on_pump(*this);
-    if (stop_after_passes_ != 0 && hides >= stop_after_passes_) press_off();
-    HeadlessHost::pump_messages();
+    Bench::pump_messages();
 }
 
 void ScriptHost::lcd_view_hide() {
     ++hides;
     if (closing()) ++after_close;
+    Bench::lcd_view_hide();
 }
 
 void ScriptHost::lcd_view_show() {
@@ -51,7 +74,15 @@ void ScriptHost::lcd_view_show() {
 
 void ScriptHost::lamp_show(bool lit) {
     ++lamp_calls;
-    HeadlessHost::lamp_show(lit);
+    lamp_lit = lit;
+    Bench::lamp_show(lit);
+}
+
+void ScriptHost::comm_append(const char* line) {
+    ++line_count;
+    last_line = line;
+    if (keep_lines) lines.emplace_back(line);
+    Bench::comm_append(line);
 }
 
 }  // namespace kv20::test

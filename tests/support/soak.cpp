@@ -163,7 +163,7 @@ class Session {
                 input(b);
             }
             // Before the first "ON" the record is all zero, settings included.
-            if (host_.power_cycles > 0) check_.state(in_);
+            if (host_.power_cycles() > 0) check_.state(in_);
         }
         return !over();
     }
@@ -235,9 +235,9 @@ class Session {
             }
             case 3:
                 if (arg % 2 == 0) {
-                    host_.factory = !host_.factory;
+                    host_.set_calibrate(!host_.calibrate());
                 } else {
-                    host_.fast = !host_.fast;
+                    host_.set_keyfast(!host_.keyfast());
                 }
                 break;
             default:

@@ -23,12 +23,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 struct Arrivals {
     std::mutex lock;
     std::condition_variable arrived;
-    std::vector<Clock::time_point> at;
+    std::vector<SteadyClock::time_point> at;
 };
 
 class TimedHost : public kv20::test::ScriptHost {
@@ -37,7 +37,7 @@ class TimedHost : public kv20::test::ScriptHost {
         : ScriptHost(in), port_(port), arrivals_(arrivals) {}
 
     void comm_append(const char* line) override {
-        const Clock::time_point handed = Clock::now();
+        const SteadyClock::time_point handed = SteadyClock::now();
         port_.send(instrument().telemetry_packet);
         std::unique_lock<std::mutex> hold(arrivals_.lock);
         const std::size_t want = latencies.size() + 1;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) break;
             bytes += static_cast<std::size_t>(n);
-            const Clock::time_point now = Clock::now();
+            const SteadyClock::time_point now = SteadyClock::now();
             std::lock_guard<std::mutex> hold(arrivals.lock);
             while (arrivals.at.size() < bytes / 7) arrivals.at.push_back(now);
             arrivals.arrived.notify_all();

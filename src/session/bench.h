@@ -1,0 +1,251 @@
+// The bench: one running instrument with everything around it that every host shares. It holds
+// the Instrument, runs its power cycles (ON, restart, OFF, close), keeps its two switches and the
+// sensor, plays the session's simulated clock (ticks every 0.1 s, splash frames of 0.03 s, settle,
+// steps due), records, checks, and remembers what the instrument last showed. Every input, from a
+// window's control, a key, a link, a scenario file or a recording, enters it once as a step; it
+// tells its observers what changed.
+//
+// A host supplies only its pacer (how simulated time relates to real time, and how the host's own
+// events run) and its view (an observer).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/instrument.h"
+#include "session/pace.h"
+#include "session/recorder.h"
+#include "session/session.h"
+
+namespace kv20::session {
+
+enum class PowerState : std::uint8_t { off, starting, on };
+// "Off", "Starting", "On", as the window's status bar says it.
+const char* power_state_text(PowerState state);
+
+// The seven bytes the instrument sends on its serial line once a second.
+using TelemetryRecord = std::array<std::uint8_t, 7>;
+
+class Pacer {
+  public:
+    virtual ~Pacer() = default;
+
+    enum class Clock : std::uint8_t {
+        // Simulated time costs nothing: a fast headless run.
+        instant,
+        // Simulated time follows the host's real clock at the bench's rate.
+        real,
+        // No clock at all: whoever drives the bench ticks it and gives it inputs, which act at
+        // once (the tests that step the instrument pass by pass).
+        none,
+    };
+    virtual Clock clock() const = 0;
+    // The host's monotonic clock in milliseconds; only asked of a real-time pacer.
+    virtual std::uint64_t real_ms() { return 0; }
+    // Runs the host's pending events without waiting.
+    virtual void poll() {}
+    // Runs the host's events, waiting until the real clock reaches deadline_ms or until an event
+    // has run, whichever comes first. NO_DEADLINE: only an event ends the wait.
+    virtual void wait(std::uint64_t deadline_ms) { (void)deadline_ms; }
+    // Whether a settled instrument may wait for its next event. A pacer that never rests runs
+    // pass after pass, as the panel instrument does.
+    virtual bool rests() const { return true; }
+
+    static constexpr std::uint64_t NO_DEADLINE = UINT64_MAX;
+};
+
+// What a host's view and its links hear from the bench. Every method has a default, so an
+// observer names only what it uses.
+class BenchObserver {
+  public:
+    virtual ~BenchObserver() = default;
+    // A presented frame that differs from the one presented before it.
+    virtual void frame_changed(const LcdFrame& frame) { (void)frame; }
+    virtual void lamp_changed(bool lit) { (void)lit; }
+    // A telemetry line reached the communications pane, with the record it stands for.
+    virtual void line_added(const std::string& line, const TelemetryRecord& record) {
+        (void)line;
+        (void)record;
+    }
+    virtual void state_changed(PowerState state) { (void)state; }
+    // An input acted: the slider and the switches follow what a scenario or a link gave.
+    virtual void input_given(const Step& input) { (void)input; }
+    // The clock's rate, its pause or the recording changed.
+    virtual void clock_changed() {}
+    virtual void check_failed(const std::string& failure) { (void)failure; }
+    // The scenario's last step has been given.
+    virtual void scenario_done(const CheckReport& report) { (void)report; }
+    // Something went wrong that is not a check, such as a recording that could not be finished.
+    virtual void problem(const std::string& what) { (void)what; }
+    // Every present, changed or not, with its simulated time: for animations and measurements.
+    virtual void presented(SimTime time, const LcdFrame& frame) {
+        (void)time;
+        (void)frame;
+    }
+};
+
+class Bench : public InstrumentHost, public SessionTarget {
+  public:
+    // Holds an instrument of its own.
+    explicit Bench(Pacer& pacer, Script script = {});
+    // Works on the caller's instrument (tests that look into it).
+    Bench(Pacer& pacer, Instrument& in, Script script = {});
+    ~Bench() override;
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    void add_observer(BenchObserver* observer);
+    void remove_observer(BenchObserver* observer);
+
+    // --- Inputs. ---
+    // An input from any source. On a clock it is stamped by the session and acts where a step of
+    // its time would; without one it acts at once. It never runs the instrument itself: "ON"
+    // while off only asks run() to power up.
+    void give(Step input);
+
+    // --- The loop. ---
+    // Runs the bench until close(), powering the instrument up whenever "ON" is given; with
+    // stop_when_played, until the script has been played and the instrument has settled; with
+    // stop_when_off, once the instrument is off and nothing asks it on (a test's power cycle).
+    void run();
+    bool stop_when_played = false;
+    bool stop_when_off = false;
+    // Ends the running power cycle at once and makes run() return; nothing is presented after it.
+    void close();
+    bool closed() const { return closed_; }
+    bool closing() const { return closing_; }
+
+    // --- The clock (real-time pacers). ---
+    void set_rate(double rate);
+    void toggle_pause();
+    double rate() const { return pace_.rate(); }
+    bool paused() const { return pace_.paused(); }
+    SimTime now() const { return session_.now(); }
+
+    // --- Recording. ---
+    // Starts recording into path, from the start of the run. Returns an error text.
+    std::string start_recording(const std::string& path);
+    // Stops at the next moment the clock rests on a tick (at once, nearly always).
+    void stop_recording();
+    bool recording() const { return recorder_.recording(); }
+    const std::string& recording_path() const { return record_path_; }
+
+    // --- What the instrument last showed, and its surroundings. ---
+    const LcdFrame& frame() const { return shown_; }
+    bool lamp_lit() const { return lamp_lit_; }
+    const std::string& last_line() const { return last_line_; }
+    const TelemetryRecord& last_record() const { return last_record_; }
+    std::uint64_t line_count() const { return line_count_; }
+    PowerState state() const { return state_; }
+    bool calibrate() const { return calibrate_; }
+    bool keyfast() const { return keyfast_; }
+    std::uint32_t sensor() const { return sensor_; }
+    bool has_script() const { return has_script_; }
+    const Session& session() const { return session_; }
+    Session& session() { return session_; }
+    Instrument& instrument() { return in_; }
+    const Instrument& instrument() const { return in_; }
+    // From "ON" until that power cycle has ended.
+    bool running() const { return running_; }
+    std::uint64_t power_cycles() const { return power_cycles_; }
+
+    // --- InstrumentHost: what the instrument asks of its surroundings. ---
+    void present_lcd() override;
+    void pump_messages() override;
+    void lcd_view_hide() override;
+    void lcd_view_show() override {}
+    void lamp_show(bool lit) override;
+    void comm_append(const char* line) override;
+    bool factory_switch() override { return calibrate_; }
+    bool fast_switch() override { return keyfast_; }
+    bool cycle_abandoned() override { return restart_ || closing_; }
+    void pass_ended(bool state_changed) override;
+
+    // --- SessionTarget: how a step acts on the instrument. ---
+    void press_on() override;
+    void press_off() override { in_.power_off = 1; }
+    void key(KeyEvent key) override;
+    void slide(std::uint32_t reading) override;
+    void set_calibrate(bool on) override { calibrate_ = on; }
+    void set_keyfast(bool on) override { keyfast_ = on; }
+    void tick() override;
+    std::uint32_t sensor_reading() const override { return sensor_; }
+    bool powered() const override { return running_; }
+    const LcdFrame& shown_frame() const override { return shown_; }
+    bool lamp_is_lit() const override { return lamp_lit_; }
+    const std::string& latest_line() const override { return last_line_; }
+
+  private:
+    void wire();
+    void run_power_cycles();
+    void pump_splash_frame();
+    void pump_after_pass(bool changed);
+    void run_while_off();
+    bool reached(SimTime t);
+    void wait_for(SimTime t);
+    void hold_until(SimTime t);
+    void give_step();
+    void after_step();
+    void finish_recording_if_due();
+    void set_state(PowerState state);
+    void given(const Step& input);
+    template <typename Call>
+    void tell(Call call);
+
+    Pacer& pacer_;
+    std::unique_ptr<Instrument> own_;  // empty when the caller holds the instrument
+    Instrument& in_;
+    Session session_;
+    Pace pace_;
+    Recorder recorder_;
+    std::string record_path_;
+    bool stop_recording_due_ = false;
+    std::vector<BenchObserver*> observers_;
+
+    LcdFrame shown_{};
+    bool presented_any_ = false;
+    bool lamp_lit_ = true;  // the lamp is red until the first pass
+    std::string last_line_;
+    TelemetryRecord last_record_{};
+    std::uint64_t line_count_ = 0;
+    PowerState state_ = PowerState::off;
+    bool calibrate_ = false;
+    bool keyfast_ = false;
+    std::uint32_t sensor_ = 0;
+    bool has_script_ = false;
+    bool scenario_reported_ = false;
+
+    bool started_ = false;
+    bool running_ = false;
+    std::uint64_t power_cycles_ = 0;
+    bool power_requested_ = false;
+    bool restart_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+    bool ending_ = false;
+    // Set when a pass draws: the pump after it ends a pass, not a splash frame.
+    bool pass_drawn_ = false;
+    bool last_pass_changed_ = true;
+};
+
+// Simulated time as fast as the machine allows: a headless run of a scenario.
+class InstantPacer : public Pacer {
+  public:
+    Clock clock() const override { return Clock::instant; }
+};
+
+// Every telemetry line, in order: the communications pane of a host without a display.
+class LineLog : public BenchObserver {
+  public:
+    void line_added(const std::string& line, const TelemetryRecord& record) override {
+        (void)record;
+        lines.push_back(line);
+    }
+    std::vector<std::string> lines;
+};
+
+}  // namespace kv20::session
