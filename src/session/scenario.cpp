@@ -65,6 +65,12 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Only the end: a text keeps the blanks it starts with.
+std::string_view trim_end(std::string_view s) {
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
 // Splits off the first field; rest keeps everything after the blanks that end it.
 std::string_view next_field(std::string_view& rest) {
     std::size_t end = 0;
@@ -254,13 +260,13 @@ class LineParser {
                                                   SimTime& ms) const {
         const std::size_t last = rest.find_last_of(" \t");
         if (last == std::string_view::npos) return std::nullopt;
-        const std::string_view before = trim(rest.substr(0, last));
+        const std::string_view before = trim_end(rest.substr(0, last));
         const std::size_t word_start = before.find_last_of(" \t");
         const std::string_view found =
             before.substr(word_start == std::string_view::npos ? 0 : word_start + 1);
         if (found != word) return std::nullopt;
         if (auto e = parse_duration(word, rest.substr(last + 1), ms)) return e;
-        rest = trim(before.substr(0, before.size() - found.size()));
+        rest = trim_end(before.substr(0, before.size() - found.size()));
         return std::nullopt;
     }
 
@@ -577,13 +583,28 @@ std::string format_time(SimTime ms) {
 }
 
 namespace {
-std::string region_text(const Region& r) {
-    if (r.whole()) return {};
+// Whether a file name ends in four numbers, which the parser would read as a rectangle.
+bool ends_like_a_rectangle(std::string_view file) {
+    int numbers = 0;
+    while (numbers < 4) {
+        const std::size_t blank = file.find_last_of(" \t");
+        if (blank == std::string_view::npos || !all_digits(file.substr(blank + 1))) return false;
+        file = trim(file.substr(0, blank));
+        ++numbers;
+    }
+    return !file.empty();
+}
+
+// The rectangle as the file writes it; the whole LCD is written out only where a file name would
+// otherwise be read back as a smaller name and a rectangle.
+std::string region_text(const Region& r, const std::string& file) {
+    if (r.whole() && !ends_like_a_rectangle(file)) return {};
     return " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
            " " + std::to_string(r.height);
 }
+// Written always: a text or a file name ending in "within N" must not read back as the limit.
 std::string within_text(SimTime within) {
-    return within == WAIT_WITHIN_MS ? "" : " within " + format_time(within);
+    return " within " + format_time(within);
 }
 }  // namespace
 
@@ -614,13 +635,13 @@ std::string format_step(const Step& step) {
         case Verb::expect_lamp:
             return s + "expect-lamp " + (step.on ? "lit" : "dark");
         case Verb::expect_screen:
-            return s + "expect-screen " + step.text + region_text(step.region);
+            return s + "expect-screen " + step.text + region_text(step.region, step.text);
         case Verb::expect_text:
             return s + "expect-text " + escape_hashes(step.text);
         case Verb::wait_text:
             return s + "wait-text " + escape_hashes(step.text) + within_text(step.within);
         case Verb::wait_screen:
-            return s + "wait-screen " + step.text + region_text(step.region) +
+            return s + "wait-screen " + step.text + region_text(step.region, step.text) +
                    within_text(step.within);
         case Verb::screenshot:
             return s + "screenshot " + step.text;
