@@ -295,10 +295,9 @@ void Session::pass(const Step& step) {
 }
 
 void Session::fail(const Step& step, const std::string& what) {
-    if (step.is_check()) {
-        ++report_.failed;
-        report_.checks.push_back({step.line, step.verb, false, what});
-    }
+    if (step.is_check()) ++report_.failed;
+    // A screenshot that could not be written fails the run, so a report lists it among the checks.
+    report_.checks.push_back({step.line, step.verb, false, what});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);
     if (on_failure) on_failure(line);

@@ -66,6 +66,7 @@ struct CheckResult {
 struct CheckReport {
     int passed = 0;
     int failed = 0;
+    // Every check in the order given, and every screenshot that could not be written.
     std::vector<CheckResult> checks;
     // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
     std::vector<std::string> failures;

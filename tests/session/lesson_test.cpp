@@ -340,7 +340,7 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
     TempFolder dir;
     const std::string a = dir.write("a.scenario",
                                     "0 on\n3 expect-text mph\n3 expect-line FF 5 1 80 1 0 1\n"
-                                    "3 wait-text <&\"> within 1\n3 screenshot x.png\n");
+                                    "3 wait-text <&\"> within 1\n3 screenshot no/such/x.png\n");
     const std::string bad = dir.write("b.scenario", "0 \x1b on\n");
     HeadlessOptions options;
     options.report_path = dir.path("report.xml");
@@ -351,7 +351,7 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kv20\">\n"
         "  <testsuite name=\"" +
         a +
-        "\" tests=\"3\" failures=\"2\" errors=\"0\">\n"
+        "\" tests=\"4\" failures=\"3\" errors=\"0\">\n"
         "    <testcase name=\"" +
         a + ":2 expect-text\" classname=\"" + a +
         "\"/>\n"
@@ -377,6 +377,10 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
                        "\">\n"
                        "      <error message=\"" +
                        bad + ":1: unknown verb &quot;\\x1b&quot;"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("    <testcase name=\"" + a + ":5 screenshot\" classname=\"" + a +
+                       "\">\n      <failure message=\"cannot write no/such/x.png: "),
               std::string::npos)
         << xml;
     EXPECT_EQ(xml.substr(xml.size() - 14), "</testsuites>\n");
