@@ -15,26 +15,48 @@
 
 #include "host/faceplate.h"
 #include "host/main_window.h"
+#include "host/qt_pacer.h"
 
 namespace kv20 {
 namespace {
 
-void present_lcd(benchmark::State& state) {
-    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), {false});
+// A frame that differs from the last one: converted and painted into the window.
+void present_changed_frame(benchmark::State& state) {
+    host::QtPacer pacer;
+    session::Bench bench(pacer);
+    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
     window.show();
-    // A busy picture, so no pixel is skipped.
+    // A busy picture, so no pixel is skipped; every other one differs in a byte.
     for (int i = 0; i < LCD_BYTES; ++i)
-        window.instrument().frame.bytes[i] = static_cast<std::uint8_t>(i * 37);
-    for (auto _ : state) window.present_lcd();
+        bench.instrument().frame.bytes[i] = static_cast<std::uint8_t>(i * 37);
+    for (auto _ : state) {
+        bench.instrument().frame.bytes[0] ^= 1;
+        bench.present_lcd();
+    }
 }
-BENCHMARK(present_lcd);
+BENCHMARK(present_changed_frame);
+
+// Most passes present what is already on view: that costs one comparison and nothing more.
+void present_unchanged_frame(benchmark::State& state) {
+    host::QtPacer pacer;
+    session::Bench bench(pacer);
+    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+    window.show();
+    for (int i = 0; i < LCD_BYTES; ++i)
+        bench.instrument().frame.bytes[i] = static_cast<std::uint8_t>(i * 37);
+    bench.present_lcd();
+    for (auto _ : state) bench.present_lcd();
+}
+BENCHMARK(present_unchanged_frame);
 
 void memo_append(benchmark::State& state) {
-    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), {false});
+    host::QtPacer pacer;
+    session::Bench bench(pacer);
+    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
     window.show();
-    for (std::int64_t i = 0; i < state.range(0); ++i) window.comm_append("FF 5 1 80 64 0 64");
+    for (std::int64_t i = 0; i < state.range(0); ++i) bench.comm_append("FF 5 1 80 64 0 64");
     QApplication::processEvents();
-    for (auto _ : state) window.comm_append("FF 5 1 80 64 0 64");
+    for (auto _ : state) bench.comm_append("FF 5 1 80 64 0 64");
 }
 BENCHMARK(memo_append)->Arg(1000)->Arg(100000)->Iterations(2000);
 
@@ -43,33 +65,35 @@ BENCHMARK(memo_append)->Arg(1000)->Arg(100000)->Iterations(2000);
 void window_passes_per_second(benchmark::State& state) {
     state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
-        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()),
-                                {.pace_splash = false, .busy_loop = true});
+        host::QtPacer pacer(false);
+        session::Bench bench(pacer);
+        bench.set_rate(100);  // through the splash at once
+        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
         window.show();
-        auto* on = window.findChild<QPushButton*>("Button1");
         auto* off = window.findChild<QPushButton*>("Button2");
         const std::uint32_t& passes = window.instrument().hook_counts.hw_backlight_on;
         std::uint32_t first = 0, last = 0;
-        bool done = false;
-        // The timers fire inside the instrument's pump_messages while it runs.
-        QTimer::singleShot(0, &window, [&] { on->click(); });
-        QTimer::singleShot(500, &window, [&] { first = passes; });
+        // The timers fire inside the bench's waits while it runs.
+        QTimer::singleShot(500, &window, [&] {
+            bench.set_rate(1);
+            first = passes;
+        });
         QTimer::singleShot(5500, &window, [&] {
             last = passes;
             off->click();
         });
-        QTimer::singleShot(5600, &window, [&] { done = true; });
-        while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        window.switch_on();
+        bench.stop_when_off = true;
+        bench.run();
         state.counters["passes_per_s"] = (last - first) / 5.0;
     }
 }
 BENCHMARK(window_passes_per_second)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// A window that notes when the first changed frame after a key has been handed to the screen.
-class KeyTimingWindow : public host::MainWindow {
+// A bench that notes when the first changed frame after a key has been handed to the screen.
+class KeyTimingBench : public session::Bench {
   public:
-    KeyTimingWindow()
-        : MainWindow(host::faceplate_decode(host::faceplate_jpeg()), {.pace_splash = false}) {}
+    explicit KeyTimingBench(session::Pacer& pacer) : Bench(pacer) {}
     QElapsedTimer clock;
     qint64 key_at = -1;
     std::vector<double> ms;
@@ -78,10 +102,11 @@ class KeyTimingWindow : public host::MainWindow {
 
     void pass_ended(bool state_changed) override {
         settled = !state_changed;
-        MainWindow::pass_ended(state_changed);
+        Bench::pass_ended(state_changed);
     }
-    void lcd_view_show() override {
-        MainWindow::lcd_view_show();
+    // The window paints a changed frame as the bench presents it.
+    void present_lcd() override {
+        Bench::present_lcd();
         if (key_at >= 0 && !(instrument().frame == before)) {
             // A round trip to the display server: it has drawn what it was sent before it answers.
             QGuiApplication::sync();
@@ -96,7 +121,10 @@ class KeyTimingWindow : public host::MainWindow {
 void window_key_to_screen(benchmark::State& state) {
     state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
-        KeyTimingWindow window;
+        host::QtPacer pacer;
+        KeyTimingBench timing(pacer);
+        timing.set_rate(100);  // through the splash at once
+        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), timing);
         window.show();
         // The keys are the window's shortcuts, which act only in the active window; with no
         // window manager the window must ask for the focus itself.
@@ -112,11 +140,11 @@ void window_key_to_screen(benchmark::State& state) {
         QElapsedTimer waiting;
         waiting.start();
         std::function<void()> next = [&] {
-            if (window.key_at >= 0 && waiting.elapsed() > 500) {
+            if (timing.key_at >= 0 && waiting.elapsed() > 500) {
                 ++lost;  // a key that changed nothing on the screen
-                window.key_at = -1;
+                timing.key_at = -1;
             }
-            if (!window.settled || window.key_at >= 0) {
+            if (!timing.settled || timing.key_at >= 0) {
                 QTimer::singleShot(2, &window, next);
                 return;
             }
@@ -126,18 +154,22 @@ void window_key_to_screen(benchmark::State& state) {
                 done = true;
                 return;
             }
-            window.before = window.instrument().frame;
-            window.clock.start();
-            window.key_at = 0;
+            timing.before = timing.instrument().frame;
+            timing.clock.start();
+            timing.key_at = 0;
             QTest::keyClick(&window,
                             sent == 0 ? Qt::Key_Return : (sent % 2 ? Qt::Key_Right : Qt::Key_Left));
             ++sent;
             QTimer::singleShot(20, &window, next);
         };
-        QTimer::singleShot(0, &window, [&] { window.switch_on(); });
-        QTimer::singleShot(200, &window, next);
-        while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        std::vector<double> ms(window.ms.begin() + 1, window.ms.end());  // not the menu's opening
+        QTimer::singleShot(200, &window, [&] {
+            timing.set_rate(1);
+            next();
+        });
+        window.switch_on();
+        timing.stop_when_off = true;
+        timing.run();
+        std::vector<double> ms(timing.ms.begin() + 1, timing.ms.end());  // not the menu's opening
         std::sort(ms.begin(), ms.end());
         if (ms.empty()) {
             state.SkipWithError("no key reached the screen");

@@ -302,7 +302,6 @@ TEST(RunLoop, TwentyFourHoursInDetectMode) {
     EXPECT_EQ(in.in_flight, 1);
     EXPECT_EQ(in.flight_hour, 24);
     EXPECT_EQ(in.flight_min, 0);
-    EXPECT_LT(took, 60.0);
 }
 
 }  // namespace

@@ -6,15 +6,16 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/app_icon.h"
+#include "host/bench_links.h"
 #include "host/command_line.h"
 #include "host/faceplate.h"
+#include "host/qt_pacer.h"
 #include "host/quit_signals.h"
-#include "host/scenario_driver.h"
+#include "host/window_links.h"
 #include "session/headless.h"
 
 namespace kv20::host {
@@ -35,7 +36,7 @@ QString describe_current_exception() {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kv20"));
-    setDesktopFileName(QStringLiteral("kv20"));
+    setDesktopFileName(QStringLiteral("org.kv20sim.KV20"));
     setWindowIcon(app_icon());
 }
 
@@ -65,45 +66,83 @@ void Application::show_error(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Korvantis Tarsilo KV-20"), message);
 }
 
-int Application::run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options,
-                            bool switch_on, const SessionSetup* session,
-                            const std::function<void(MainWindow&)>& prepare) {
+int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
+                            const RunOptions& options,
+                            const std::function<void(MainWindow&, session::Bench&)>& prepare) {
     failed_ = false;
     try {
-        MainWindow window(faceplate_decode(faceplate_jpeg), options);
-        if (prepare) prepare(window);
-        window.show();
-        // Made after the window and so gone before it: it finishes a recording on the way out.
-        std::unique_ptr<ScenarioDriver> driver;
-        if (session != nullptr) {
-            driver = std::make_unique<ScenarioDriver>(window, window.instrument(), session->script);
-            if (!session->record_path.empty()) {
-                const std::string error = driver->start_recording(session->record_path);
-                if (!error.empty()) {
-                    std::fprintf(stderr, "kv20: cannot record into %s: %s\n",
-                                 session->record_path.c_str(), error.c_str());
-                    return EXIT_USAGE;
-                }
-            }
-            if (!session->lines_path.empty()) {
-                const std::string error = driver->write_lines(session->lines_path);
-                if (!error.empty()) {
-                    std::fprintf(stderr, "kv20: cannot write the lines into %s: %s\n",
-                                 session->lines_path.c_str(), error.c_str());
-                    return EXIT_USAGE;
-                }
-            }
-            window.attach_driver(driver.get());
-            driver->set_rate(session->rate);
+        QtPacer pacer(!options.busy_loop);
+        session::Bench bench(pacer, options.script);
+        bench.set_rate(options.rate);
+        if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
+            return EXIT_USAGE;
         }
-        if (switch_on) QTimer::singleShot(0, &window, &MainWindow::switch_on);
-        const int code = exec();
+        session::LineFile lines(bench);
+        if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
+            return EXIT_USAGE;
+        }
+        MainWindow window(faceplate_decode(faceplate_jpeg), bench);
+        if (prepare) prepare(window, bench);
+        window.show();
+        if (options.switch_on) window.switch_on();
+        const int code = run_in_event_loop(bench);
         return failed_ ? 1 : code;
     } catch (...) {
         show_error(describe_current_exception());
         return 1;
     }
 }
+
+bool start_recording(session::Bench& bench, const std::string& path) {
+    const std::string error = bench.start_recording(path);
+    if (error.empty()) return true;
+    std::fprintf(stderr, "kv20: cannot record into %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path) {
+    const std::string error = lines.open(path);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kv20: cannot write the lines into %s: %s\n", path.c_str(),
+                     error.c_str());
+        return false;
+    }
+    bench.add_observer(&lines);
+    return true;
+}
+
+namespace {
+
+// The instrument in real time with no display, for a test rig or a server: its links carry the
+// records and the airspeed, and a signal ends it as closing the window would.
+int run_without_display(int argc, char** argv, const CommandLine& asked, RunOptions options) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    const std::unique_ptr<BenchLinks> links = BenchLinks::open(asked.links, &error);
+    if (!links) {
+        std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
+        return EXIT_USAGE;
+    }
+    QtPacer pacer;
+    session::Bench bench(pacer, std::move(options.script));
+    bench.set_rate(options.rate);
+    if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
+        return EXIT_USAGE;
+    }
+    session::LineFile lines(bench);
+    if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
+        return EXIT_USAGE;
+    }
+    links->attach(bench);
+    const QuitSignals quit_signals([&bench] { bench.close(); });
+    const QString what = links->summary();
+    std::fprintf(stderr, "kv20: running without a display%s%s; Ctrl+C ends it\n",
+                 what.isEmpty() ? "" : " with ", what.toLocal8Bit().constData());
+    if (options.switch_on) bench.give(session::input_on(0));
+    return run_in_event_loop(bench);
+}
+
+}  // namespace
 
 int run_application(int argc, char** argv) {
     QStringList arguments;
@@ -115,7 +154,7 @@ int run_application(int argc, char** argv) {
         return command.exit_code;
     }
     const CommandLine& asked = command.options;
-    if (asked.headless) {
+    if (asked.headless && !asked.run_file.isEmpty()) {
         session::HeadlessOptions headless;
         headless.gif_path = asked.gif_file.toStdString();
         headless.gif_scale = asked.gif_scale;
@@ -126,37 +165,37 @@ int run_application(int argc, char** argv) {
         for (const QString& file : asked.run_files) files.push_back(file.toStdString());
         return session::run_headless(files, headless, std::cout, std::cerr);
     }
-    // The window runs on the session's simulated clock, so that any session can be recorded and
-    // replayed; only the literal busy loop keeps the plain timer.
-    std::optional<SessionSetup> setup;
-    if (asked.session_clock()) {
-        setup.emplace();
-        setup->rate = asked.rate;
-        setup->record_path = asked.record_file.toStdString();
-        setup->lines_path = asked.lines_file.toStdString();
-        if (!asked.run_file.isEmpty()) {
-            std::string error;
-            auto script = session::load_script(asked.run_file.toStdString(), error);
-            if (!script) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return session::EXIT_BAD_FILE;
-            }
-            setup->script = std::move(*script);
+    RunOptions options;
+    options.switch_on = asked.switch_on;
+    options.busy_loop = asked.busy_loop;
+    options.rate = asked.rate;
+    options.record_path = asked.record_file.toStdString();
+    options.lines_path = asked.lines_file.toStdString();
+    if (!asked.run_file.isEmpty()) {
+        std::string error;
+        auto script = session::load_script(asked.run_file.toStdString(), error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return session::EXIT_BAD_FILE;
         }
+        options.script = std::move(*script);
     }
+    if (asked.headless) return run_without_display(argc, argv, asked, std::move(options));
     Application app(argc, argv);
+    // A running instrument ends first; the program ends when its window has closed.
+    const QuitSignals quit_signals([] { QApplication::closeAllWindows(); });
     // The links are opened before the window: a port in use ends the program before it shows.
     QString error;
-    const std::unique_ptr<WindowLinks> links = WindowLinks::open(asked.links, &error);
+    const std::unique_ptr<BenchLinks> links = BenchLinks::open(asked.links, &error);
     if (!links) {
         std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
         return EXIT_USAGE;
     }
-    const QuitSignals quit_signals;
-    WindowOptions options;
-    options.busy_loop = asked.busy_loop;
-    return app.run_window(faceplate_jpeg(), options, asked.switch_on, setup ? &*setup : nullptr,
-                          [&links](MainWindow& window) { links->attach(window); });
+    return app.run_window(faceplate_jpeg(), options,
+                          [&links](MainWindow& window, session::Bench& bench) {
+                              links->attach(bench);
+                              show_links(window, *links);
+                          });
 }
 
 }  // namespace kv20::host

@@ -8,8 +8,21 @@
 #include <span>
 
 #include "host/main_window.h"
+#include "session/headless.h"
+#include "session/session.h"
 
 namespace kv20::host {
+
+// What the command line asks of a run on the real-time clock, with the window or without one.
+struct RunOptions {
+    bool switch_on = false;
+    // Never rest: pass after pass, as the panel instrument's loop runs.
+    bool busy_loop = false;
+    double rate = 1.0;
+    std::string record_path;  // empty: not recording from the start
+    std::string lines_path;   // empty: the telemetry lines go to the pane only
+    session::Script script;   // no steps: nothing to play
+};
 
 class Application : public QApplication {
   public:
@@ -24,18 +37,25 @@ class Application : public QApplication {
     void show_error(const QString& message);
     bool failed() const { return failed_; }
 
-    // Builds the window around the given faceplate picture and runs the event loop until the
+    // Builds a bench and the window around the given faceplate picture, and runs them until the
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
-    // error, which has been shown by then.
-    // prepare, if given, wires the window to what else the program runs before it is shown.
-    int run_window(std::span<const unsigned char> faceplate_jpeg, WindowOptions options = {},
-                   bool switch_on = false, const SessionSetup* session = nullptr,
-                   const std::function<void(MainWindow&)>& prepare = {});
+    // error, which has been shown by then, 2 for a recording that cannot be started.
+    // prepare, if given, wires the window and the bench to what else the program runs before the
+    // window is shown.
+    int run_window(std::span<const unsigned char> faceplate_jpeg, const RunOptions& options = {},
+                   const std::function<void(MainWindow&, session::Bench&)>& prepare = {});
 
   private:
     std::function<void(const QString&)> display_;
     bool failed_ = false;
 };
+
+// Starts recording as the command line asks; false, with the reason on standard error, when the
+// file cannot be written.
+bool start_recording(session::Bench& bench, const std::string& path);
+// Writes every telemetry line from now on into path with its simulated time (--lines); false,
+// with the reason on standard error, when the file cannot be written.
+bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path);
 
 // The whole program, as main() runs it: the command line first, then the window. A mistake on the
 // command line ends the program with exit code 2 before any window opens.

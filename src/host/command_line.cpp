@@ -70,9 +70,12 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     const QCommandLineOption headless(
         QStringLiteral("headless"),
         QStringLiteral("With --run: play it without a window, as fast as possible; exit 0 when "
-                       "every check held, 1 when one failed, 2 for a bad file."));
+                       "every check held, 1 when one failed, 2 for a bad file. With --on "
+                       "instead: run the instrument in real time without a display, for its "
+                       "links, until interrupted."));
     const QCommandLineOption gif(
-        QStringLiteral("gif"), QStringLiteral("With --headless: write the run as an animated GIF."),
+        QStringLiteral("gif"),
+        QStringLiteral("With --headless --run: write the run as an animated GIF."),
         QStringLiteral("FILE"));
     const QCommandLineOption record(
         QStringLiteral("record"),
@@ -178,11 +181,27 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
                               .arg(parser.value(rate)));
         }
     }
-    if (result.options.headless && result.options.run_file.isEmpty()) {
-        return refuse(QStringLiteral("--headless needs --run FILE."));
+    const bool fast = result.options.headless && !result.options.run_file.isEmpty();
+    if (result.options.headless && !fast && !parser.isSet(on)) {
+        return refuse(QStringLiteral(
+            "--headless needs --run FILE, or --on to run the instrument in real time."));
     }
-    if (parser.isSet(gif) && !result.options.headless) {
-        return refuse(QStringLiteral("--gif needs --headless."));
+    if (parser.isSet(gif) && !fast) {
+        return refuse(QStringLiteral("--gif needs --headless and --run FILE."));
+    }
+    if (fast && result.options.links.any()) {
+        return refuse(QStringLiteral(
+            "--headless --run plays the file as fast as it can, which no peer of --serial, "
+            "--serial-tcp or --flightgear can follow; leave out --run to run in real time."));
+    }
+    if (fast &&
+        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate))) {
+        return refuse(QStringLiteral(
+            "--headless --run plays the file alone: --record, --on, --busy-loop and --rate need "
+            "the real-time clock."));
+    }
+    if (result.options.headless && parser.isSet(busy)) {
+        return refuse(QStringLiteral("--busy-loop needs the window."));
     }
     if (parser.isSet(gif_scale)) {
         bool number = false;
@@ -193,36 +212,19 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         }
         if (!parser.isSet(gif)) return refuse(QStringLiteral("--gif-scale needs --gif."));
     }
-    if (result.options.run_files.size() > 1 && !result.options.headless) {
+    if (result.options.run_files.size() > 1 && !fast) {
         return refuse(QStringLiteral("The window plays one --run; several need --headless."));
     }
     if (result.options.run_files.size() > 1 && (parser.isSet(gif) || parser.isSet(student))) {
         return refuse(QStringLiteral("--gif and --student go with one --run."));
     }
-    if ((parser.isSet(report) || parser.isSet(student)) && !result.options.headless) {
-        return refuse(QStringLiteral("--report and --student need --headless."));
+    if ((parser.isSet(report) || parser.isSet(student)) && !fast) {
+        return refuse(QStringLiteral("--report and --student need --headless and --run FILE."));
     }
     for (const QCommandLineOption* file : {&student, &lines, &report}) {
         if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
             return refuse(QStringLiteral("--%1 needs a file name.").arg(file->names().first()));
         }
-    }
-    if (result.options.headless &&
-        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate) ||
-         parser.isSet(serial) || parser.isSet(serial_tcp) || parser.isSet(flightgear))) {
-        return refuse(QStringLiteral(
-            "--headless plays the file alone: --record, --on, --busy-loop, --rate and the links "
-            "need the window."));
-    }
-    if (result.options.busy_loop &&
-        (parser.isSet(run) || parser.isSet(record) || parser.isSet(rate))) {
-        return refuse(
-            QStringLiteral("--busy-loop runs without the simulated clock that --run, --record "
-                           "and --rate need."));
-    }
-    if (result.options.busy_loop && parser.isSet(lines)) {
-        return refuse(QStringLiteral(
-            "--busy-loop runs without the simulated clock whose times --lines writes."));
     }
     return result;
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "host/window_links.h"
+#include "host/bench_links.h"
 
 namespace kv20::host {
 
@@ -17,8 +17,9 @@ struct CommandLine {
     bool switch_on = false;
     bool busy_loop = false;
     LinkOptions links;
-    // Scenarios: play FILE (in the window, or with headless without one), write its animation,
-    // record the session into a file, run the clock at a rate.
+    // Scenarios: play FILE (in the window, or with headless as fast as it can without one),
+    // write its animation, record the session into a file, run the clock at a rate. Headless
+    // without a file runs the instrument in real time with no display, for its links.
     QString run_file;
     bool headless = false;
     QString gif_file;

@@ -23,47 +23,29 @@ LcdView::LcdView(QWidget* parent)
     setFixedSize(LCD_VIEW_WIDTH, LCD_VIEW_HEIGHT);
 }
 
-// Row by row rather than column by column: the result is the same and each view row is written in
-// one sweep, then copied to the row below.
 void LcdView::present(const LcdFrame& frame) {
-    uchar* bits = surface_.bits();
-    const qsizetype stride = surface_.bytesPerLine();
-    constexpr std::size_t DRAWN_ROW_BYTES = 2 * LCD_WIDTH * sizeof(QRgb);
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-        auto* upper = reinterpret_cast<QRgb*>(bits + 2 * y * stride);
-        auto* own = reinterpret_cast<QRgb*>(pixels_.scanLine(y));
-        const std::uint8_t* page = frame.bytes + (y / 8) * LCD_WIDTH;
-        const std::uint8_t mask = bit_masks[y % 8];
-        for (int x = 0; x < LCD_WIDTH; ++x) {
-            const QRgb colour = (page[x] & mask) != 0 ? LCD_SET_RGB : LCD_CLEAR_RGB;
-            upper[2 * x] = colour;
-            upper[2 * x + 1] = colour;
-            own[x] = colour;
-        }
-        std::memcpy(bits + (2 * y + 1) * stride, upper, DRAWN_ROW_BYTES);
-    }
-    // Most passes draw what is already on view; only a different frame costs a repaint.
-    if (presented_ && frame == shown_) return;
+    const auto stride = [](const QImage& image) {
+        return static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb);
+    };
+    session::render_lcd_argb(frame, 2, reinterpret_cast<std::uint32_t*>(surface_.bits()),
+                             stride(surface_));
+    session::render_lcd_argb(frame, 1, reinterpret_cast<std::uint32_t*>(pixels_.bits()),
+                             stride(pixels_));
     presented_ = true;
-    shown_ = frame;
-    dirty_ = true;
-    if (!held_) show_now();
-}
-
-void LcdView::release() {
-    held_ = false;
-    if (dirty_) show_now();
-}
-
-// Painted and handed to the window system now, not at the toolkit's next paint round, so a key's
-// result is on view before the instrument waits for its next event.
-void LcdView::show_now() {
-    dirty_ = false;
+    // Painted and handed to the window system now, not at the toolkit's next paint round, so a
+    // key's result is on view before the instrument waits for its next event.
     if (isVisible()) {
         repaint();
     } else {
         update();
     }
+}
+
+QImage lcd_picture(const LcdFrame& frame) {
+    QImage image(LCD_WIDTH * 2, LCD_HEIGHT * 2, QImage::Format_RGB32);
+    session::render_lcd_argb(frame, 2, reinterpret_cast<std::uint32_t*>(image.bits()),
+                             static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb));
+    return image;
 }
 
 void LcdView::paintEvent(QPaintEvent* event) {

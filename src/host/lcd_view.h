@@ -1,10 +1,13 @@
-// The LCD view: the 114 x 64 frame shown at twice its size on a 229 x 133 pixel surface.
+// The LCD view: the 114 x 64 frame shown at twice its size on a 229 x 133 pixel surface. A dark
+// pixel is black, a clear one the light grey of an inactive window border in the classic desktop
+// scheme, which is what the panel instrument's simulator has always shown.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 
 #include "lcd/frame.h"
+#include "session/picture.h"
 
 namespace kv20::host {
 
@@ -27,30 +30,22 @@ class LcdView : public QWidget {
   public:
     explicit LcdView(QWidget* parent);
 
-    // Writes every pixel of the frame into the surface. A changed frame is put on the screen at
-    // once, unless the view is held, in which case release() puts it there.
+    // Puts a frame on the screen at once. The bench presents only frames that differ from the
+    // one before, so every call is a change.
     void present(const LcdFrame& frame);
     const QImage& surface() const { return surface_; }
-
-    // While a pass draws, the view is held: nothing of a half-drawn pass may reach the screen.
-    // Holding changes nothing a user sees, so the view keeps its place, its tooltip and its hover.
-    void hold() { held_ = true; }
-    void release();
-    bool held() const { return held_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void show_now();
-
     QImage surface_;
     // The frame at its own size, for painting at device pixel ratios other than 1.
     QImage pixels_;
-    LcdFrame shown_{};
     bool presented_ = false;
-    bool dirty_ = false;
-    bool held_ = false;
 };
+
+// The frame as a picture at twice its size, for the clipboard.
+QImage lcd_picture(const LcdFrame& frame);
 
 }  // namespace kv20::host

@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,13 +16,13 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
-#include "core/power.h"
 #include "host/airspeed_dialog.h"
 #include "host/app_icon.h"
 #include "host/click_area.h"
@@ -31,6 +32,7 @@
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
 #include "screens/keys.h"
+#include "session/picture.h"
 
 namespace kv20::host {
 
@@ -38,7 +40,7 @@ namespace {
 
 constexpr int FONT_PIXELS = 11;
 constexpr int FONT_STRETCH = 90;
-constexpr int TICK_MS = 100;
+constexpr const char* DEFAULT_RECORDING = "kv20-recording.scenario";
 
 template <typename Widget, typename... Args>
 Widget* make(QWidget* parent, const char* name, QRect place, const QString& tip, Args&&... args) {
@@ -56,18 +58,7 @@ void fit_label(QLabel* label, int least_width) {
 
 }  // namespace
 
-QString power_state_text(PowerState state) {
-    switch (state) {
-        case PowerState::Starting:
-            return QStringLiteral("Starting");
-        case PowerState::On:
-            return QStringLiteral("On");
-        default:
-            return QStringLiteral("Off");
-    }
-}
-
-MainWindow::MainWindow(const QImage& faceplate, WindowOptions options) : options_(options) {
+MainWindow::MainWindow(const QImage& faceplate, session::Bench& bench) : bench_(bench) {
     setWindowTitle(QStringLiteral("Korvantis Tarsilo KV-20"));
     setWindowIcon(app_icon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -88,15 +79,19 @@ MainWindow::MainWindow(const QImage& faceplate, WindowOptions options) : options
     create_controls();
     set_tab_order();
     create_shortcuts();
-    set_power_state(PowerState::Off);
+    create_session_keys();
+    show_power_state(bench_.state());
+    clock_changed();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    frame_clock_.start();
+    bench_.add_observer(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    bench_.remove_observer(this);
+}
 
 void MainWindow::create_faceplate(const QImage& faceplate) {
     Image2 = make<QLabel>(this, "Image2", {0, 0, 310, 310}, {});
@@ -193,13 +188,8 @@ void MainWindow::create_controls() {
     StatusBar1 = make<QStatusBar>(this, "StatusBar1", {0, 385, WINDOW_WIDTH, 19}, {});
     StatusBar1->setSizeGripEnabled(false);
     for (QCheckBox* box : {CheckBox2, CheckBox3}) box->setFocusPolicy(Qt::TabFocus);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TICK_MS);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    Timer1->start();
+    connect(CheckBox2, &QCheckBox::toggled, this, &MainWindow::CheckBox2Click);
+    connect(CheckBox3, &QCheckBox::toggled, this, &MainWindow::CheckBox3Click);
 }
 
 // The panel and the group stand in the order as the form lists them, but like the form's
@@ -254,73 +244,62 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// "ON" while the instrument is starting or running abandons that power cycle; the handler that is
-// already running power_on further down the stack then starts it afresh. So however often "ON"
-// is pressed, one run loop is ever on the stack.
-void MainWindow::Button1Click() {
-    if (routed(session::input_on(0))) return;
-    if (running_) {
-        restart_ = true;
-        end_splash_hold();
-        return;
-    }
-    running_ = true;
-    do {
-        restart_ = false;
-        rest_ = false;
-        set_power_state(PowerState::Starting);
-        power_on(in_, *this);
-    } while (restart_ && !closing_);
-    running_ = false;
-    rest_ = false;
-    set_power_state(PowerState::Off);
-    if (closing_) close();
+// Each control gives the bench one step; the bench stamps it on its clock and acts on it. "ON"
+// while the instrument runs starts it afresh from its defaults.
+void MainWindow::give(const session::Step& input) {
+    bench_.give(input);
 }
 
+void MainWindow::Button1Click() {
+    give(session::input_on(0));
+}
 void MainWindow::Button2Click() {
-    if (routed(session::input_off(0))) return;
-    in_.power_off = 1;
+    give(session::input_off(0));
 }
 void MainWindow::Button3Click() {
-    if (routed(session::input_key(0, KEY_CCW))) return;
-    post_key(in_, KEY_CCW);
+    give(session::input_key(0, KEY_CCW));
 }
 void MainWindow::Button4Click() {
-    if (routed(session::input_key(0, KEY_CW))) return;
-    post_key(in_, KEY_CW);
+    give(session::input_key(0, KEY_CW));
 }
 void MainWindow::Image3Click() {
-    if (routed(session::input_key(0, KEY_F1))) return;
-    post_key(in_, KEY_F1);
+    give(session::input_key(0, KEY_F1));
 }
 void MainWindow::Image5Click() {
-    if (routed(session::input_key(0, KEY_PUSH))) return;
-    post_key(in_, KEY_PUSH);
+    give(session::input_key(0, KEY_PUSH));
 }
 void MainWindow::Image6Click() {
-    if (routed(session::input_key(0, KEY_F2))) return;
-    post_key(in_, KEY_F2);
+    give(session::input_key(0, KEY_F2));
+}
+void MainWindow::CheckBox2Click(bool on) {
+    give(session::input_calibrate(0, on));
+}
+void MainWindow::CheckBox3Click(bool on) {
+    give(session::input_keyfast(0, on));
 }
 
 // The wheel turned away from the user turns the knob clockwise, as a thumb would on the real one.
 void MainWindow::Image5Wheel(int notches) {
     const KeyEvent key = notches > 0 ? KEY_CW : KEY_CCW;
-    for (int i = 0; i < std::abs(notches); ++i) {
-        if (!routed(session::input_key(0, key))) post_key(in_, key);
-    }
+    for (int i = 0; i < std::abs(notches); ++i) give(session::input_key(0, key));
 }
 
 void MainWindow::TrackBar1Change(int position) {
-    if (!routed(session::input_sensor(0, static_cast<std::uint32_t>(position)))) {
-        in_.adc_input = static_cast<std::uint32_t>(position);
-    }
+    give(session::input_sensor(0, static_cast<std::uint32_t>(position)));
     Label13->setText(QString::number(position));
     fit_label(Label13, 6);
     update_sensor_tip();
 }
 
-void MainWindow::set_sensor(std::uint32_t reading) {
-    TrackBar1->setValue(static_cast<int>(std::min(reading, SENSOR_MAX)));
+// The slider and its number follow a reading given by a scenario, a link or a typed airspeed.
+void MainWindow::show_sensor(std::uint32_t reading) {
+    {
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(static_cast<int>(std::min(reading, SENSOR_MAX)));
+    }
+    Label13->setText(QString::number(reading));
+    fit_label(Label13, 6);
+    update_sensor_tip();
 }
 
 void MainWindow::set_sensor_note(const QString& note) {
@@ -352,89 +331,15 @@ void MainWindow::ask_for_airspeed() {
     auto* dialog = new AirspeedDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &AirspeedDialog::chosen, this,
-            [this](std::uint32_t reading) { set_sensor(reading); });
+            [this](std::uint32_t reading) { TrackBar1->setValue(static_cast<int>(reading)); });
     dialog->open();
 }
 
-void MainWindow::add_telemetry_listener(std::function<void(const std::uint8_t*)> listener) {
-    telemetry_listeners_.push_back(std::move(listener));
-}
-
-void MainWindow::Timer1Timer() {
-    tick_100ms(in_);
-}
-
-// Closing while the instrument runs ends its power cycle first; the "ON" handler then closes the
-// window once power_on has returned, so nothing runs against a window that is going away.
+// Closing ends the instrument's power cycle at once; nothing is drawn from then on, and the
+// bench's loop returns, which ends the program.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        closing_ = true;
-        end_splash_hold();
-        event->ignore();
-        return;
-    }
-    Timer1->stop();
+    bench_.close();
     event->accept();
-}
-
-void MainWindow::present_lcd() {
-    Image1->present(in_.frame);
-}
-
-void MainWindow::pass_ended(bool state_changed) {
-    last_pass_changed_ = state_changed;
-    rest_ = !state_changed && !options_.busy_loop;
-}
-
-// After a pass that changed nothing, the next would only repeat it until some event arrives: wait
-// for one (a tick, a control, a key, a close, a socket) instead of running it. Pending events are
-// handled at once either way.
-void MainWindow::pump_messages() {
-    const bool splash_frame = !pass_drawn_;
-    pass_drawn_ = false;
-    if (driver_ != nullptr) {
-        rest_ = false;
-        driver_->pump(splash_frame, last_pass_changed_);
-        return;
-    }
-    const bool rest = rest_ && !splash_frame;
-    rest_ = false;
-    if (rest && !cycle_abandoned() && in_.power_off == 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } else {
-        QCoreApplication::processEvents();
-    }
-    if (splash_frame && options_.pace_splash) hold_splash_frame();
-    frame_clock_.start();
-}
-
-// Waits out the rest of the frame's time in an event loop, so the window stays responsive and an
-// "ON" or a close ends the wait at once.
-void MainWindow::hold_splash_frame() {
-    const qint64 remaining = SPLASH_FRAME_MS - frame_clock_.elapsed();
-    if (remaining <= 0 || cycle_abandoned()) return;
-    QEventLoop hold;
-    QTimer::singleShot(static_cast<int>(remaining), Qt::PreciseTimer, &hold, &QEventLoop::quit);
-    splash_hold_ = &hold;
-    hold.exec();
-    splash_hold_ = nullptr;
-}
-
-void MainWindow::end_splash_hold() {
-    if (splash_hold_ != nullptr) splash_hold_->quit();
-    if (driver_ != nullptr) driver_->wake();
-}
-
-// The view is held rather than taken off the screen: nothing reaches the screen during a pass
-// anyway, and a view that left the screen on every pass would drop the mouse's hover and tooltip.
-void MainWindow::lcd_view_hide() {
-    pass_drawn_ = true;
-    if (power_state_ != PowerState::On) set_power_state(PowerState::On);
-    Image1->hold();
-}
-
-void MainWindow::lcd_view_show() {
-    Image1->release();
 }
 
 QLabel* MainWindow::status_field(const QString& name) {
@@ -446,20 +351,19 @@ QLabel* MainWindow::status_field(const QString& name) {
     return field;
 }
 
-void MainWindow::set_power_state(PowerState state) {
-    power_state_ = state;
+void MainWindow::show_power_state(PowerState state) {
     QLabel* field = status_field(QStringLiteral("PowerField"));
-    field->setText(power_state_text(state));
+    field->setText(QString::fromLatin1(session::power_state_text(state)));
     switch (state) {
-        case PowerState::Off:
+        case PowerState::off:
             field->setToolTip(QStringLiteral(
                 "The instrument is off. The LCD and the lamp keep what they last showed; "
                 "\"ON\" switches it on"));
             break;
-        case PowerState::Starting:
+        case PowerState::starting:
             field->setToolTip(QStringLiteral("The instrument is playing its power-up splash"));
             break;
-        case PowerState::On:
+        case PowerState::on:
             field->setToolTip(QStringLiteral("The instrument is running"));
             break;
     }
@@ -476,22 +380,125 @@ void MainWindow::drop_resize_functions() {
     if (QWindow* handle = windowHandle()) offer_no_resize(*handle);
 }
 
-void MainWindow::lamp_show(bool lit) {
-    if (driver_ != nullptr) driver_->note_lamp(lit);
+// --- What the bench reports. ---
+
+void MainWindow::frame_changed(const LcdFrame& frame) {
+    Image1->present(frame);
+}
+
+void MainWindow::lamp_changed(bool lit) {
     Shape1->set_fill(lit ? LAMP_LIT_RGB : LAMP_DARK_RGB);
 }
 
-void MainWindow::comm_append(const char* line) {
-    if (driver_ != nullptr) driver_->note_line(line);
-    Memo1->appendPlainText(QString::fromLatin1(line));
-    for (const auto& listener : telemetry_listeners_) listener(in_.telemetry_packet);
+void MainWindow::line_added(const std::string& line, const session::TelemetryRecord&) {
+    Memo1->appendPlainText(QString::fromStdString(line));
 }
 
-bool MainWindow::factory_switch() {
-    return driver_ != nullptr ? driver_->calibrate() : CheckBox2->isChecked();
+void MainWindow::state_changed(PowerState state) {
+    show_power_state(state);
 }
-bool MainWindow::fast_switch() {
-    return driver_ != nullptr ? driver_->keyfast() : CheckBox3->isChecked();
+
+void MainWindow::input_given(const session::Step& input) {
+    switch (input.verb) {
+        case session::Verb::sensor:
+        case session::Verb::airspeed:
+            show_sensor(input.reading);
+            break;
+        case session::Verb::switch_calibrate: {
+            const QSignalBlocker quiet(CheckBox2);
+            CheckBox2->setChecked(input.on);
+            break;
+        }
+        case session::Verb::switch_keyfast: {
+            const QSignalBlocker quiet(CheckBox3);
+            CheckBox3->setChecked(input.on);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MainWindow::clock_changed() {
+    const QString rate = QStringLiteral("x%1").arg(bench_.rate(), 0, 'g', 4);
+    show_status(QStringLiteral("ClockField"), bench_.paused() ? QStringLiteral("Paused") : rate);
+    show_status(QStringLiteral("RecordField"),
+                bench_.recording() ? QStringLiteral("Recording") : QString());
+    if (bench_.has_script() && !bench_.session().finished()) {
+        show_status(QStringLiteral("ScenarioField"), QStringLiteral("Playing"));
+    }
+}
+
+void MainWindow::check_failed(const std::string& failure) {
+    std::cerr << failure << std::endl;
+    show_status(QStringLiteral("ScenarioField"),
+                QStringLiteral("Check failed (see standard error)"));
+}
+
+void MainWindow::scenario_done(const session::CheckReport& r) {
+    std::cerr << "scenario: " << r.passed << " passed, " << r.failed << " failed" << std::endl;
+    show_status(QStringLiteral("ScenarioField"),
+                QStringLiteral("Scenario done: %1 passed, %2 failed").arg(r.passed).arg(r.failed));
+}
+
+void MainWindow::problem(const std::string& what) {
+    std::cerr << "kv20: " << what << std::endl;
+}
+
+void MainWindow::show_status(const QString& field, const QString& text) {
+    QLabel* label = status_field(field);
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+// --- The clock's keys and the pictures of the LCD. ---
+
+// Ctrl+P pauses and resumes the clock, Ctrl+1, Ctrl+2 and Ctrl+3 run it at x1, x10 and x60,
+// Ctrl+R starts and stops recording, Ctrl+S saves the LCD as a PNG, Ctrl+Shift+C copies it.
+void MainWindow::create_session_keys() {
+    const auto add = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { bench_.toggle_pause(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { bench_.set_rate(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { bench_.set_rate(10); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_3), [this] { bench_.set_rate(60); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { toggle_recording(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_lcd(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copy_lcd(); });
+}
+
+void MainWindow::toggle_recording() {
+    if (bench_.recording()) {
+        bench_.stop_recording();
+        return;
+    }
+    const std::string path =
+        bench_.recording_path().empty() ? DEFAULT_RECORDING : bench_.recording_path();
+    const std::string error = bench_.start_recording(path);
+    if (!error.empty()) {
+        show_status(QStringLiteral("RecordField"),
+                    QStringLiteral("Cannot record: %1").arg(QString::fromStdString(error)));
+    }
+}
+
+// Into the current folder, under the first free name, so nothing is overwritten.
+void MainWindow::save_lcd() {
+    QString name;
+    for (int n = 1; name.isEmpty() || QFileInfo::exists(name); ++n) {
+        name = QStringLiteral("kv20-lcd-%1.png").arg(n);
+    }
+    const std::string error = session::write_lcd_png(name.toStdString(), bench_.frame());
+    show_status(QStringLiteral("PictureField"),
+                error.empty()
+                    ? QStringLiteral("Saved %1").arg(name)
+                    : QStringLiteral("Cannot save: %1").arg(QString::fromStdString(error)));
+}
+
+void MainWindow::copy_lcd() {
+    QGuiApplication::clipboard()->setImage(lcd_picture(bench_.frame()));
+    show_status(QStringLiteral("PictureField"), QStringLiteral("LCD copied"));
 }
 
 }  // namespace kv20::host

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QSocketNotifier>
 
 namespace kv20::host {
@@ -23,7 +22,8 @@ void on_signal(int) {
 
 }  // namespace
 
-QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
+QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent)
+    : QObject(parent), quit_(std::move(quit)) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signal_pipe) != 0) {
         return;  // without it the signals keep their usual effect
     }
@@ -49,8 +49,7 @@ void QuitSignals::arrived() {
     char bytes[16];
     while (read(signal_pipe[1], bytes, sizeof bytes) > 0) {
     }
-    // A running instrument ends first; the program ends when its last window has closed.
-    QApplication::closeAllWindows();
+    quit_();
 }
 
 }  // namespace kv20::host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -10,14 +11,15 @@ namespace kv20::host {
 
 class QuitSignals : public QObject {
   public:
-    // Catches SIGINT, SIGTERM and SIGHUP for as long as the object lives; each closes every
-    // window of the application.
-    explicit QuitSignals(QObject* parent = nullptr);
+    // Catches SIGINT, SIGTERM and SIGHUP for as long as the object lives; each calls quit from
+    // the event loop (the window closes, a run without a display closes its bench).
+    explicit QuitSignals(std::function<void()> quit, QObject* parent = nullptr);
     ~QuitSignals() override;
 
   private:
     void arrived();
 
+    std::function<void()> quit_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -32,6 +32,10 @@ const char* kind_of(mode_t mode) {
     return "is a socket or a pipe";
 }
 
+bool newer(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 }  // namespace
 
 LinkPathCheck check_serial_link_path(const std::string& path) {
@@ -55,6 +59,9 @@ LinkPathCheck check_serial_link_path(const std::string& path) {
     }
     struct stat device {};
     if (stat(target, &device) == 0) {
+        // Terminal numbers are handed out again: one made after the link is not the terminal the
+        // link was made for, so the link is a killed run's leftover all the same.
+        if (newer(device.st_ctim, info.st_mtim)) return {LinkPathVerdict::replace, {}};
         return refused(path, "is a link to \"" + std::string(to) +
                                  "\", a terminal that is still open (another simulator running?)");
     }

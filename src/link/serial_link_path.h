@@ -5,9 +5,10 @@
 //
 // The rule: PATH may be absent (the link is created), or a symbolic link into /dev/pts/ whose
 // terminal no longer exists (what a run that was killed leaves behind: the terminal vanishes with
-// its program, so the link dangles); it is then replaced. Everything else is refused: a file, a
-// folder, a device, a link to anything else, and a link to a terminal that is still open, which may
-// be another running simulator's port or, if the number was handed out again, someone's shell.
+// its program, so the link dangles), or whose terminal was made after the link (the number was
+// handed out again to someone else); it is then replaced. Everything else is refused: a file, a
+// folder, a device, a link to anything else, and a link to a terminal that is still open and as old
+// as the link, which is another running simulator's port.
 #pragma once
 
 #include <string>

@@ -147,6 +147,17 @@ std::string timed_line(SimTime time, const std::string& line) {
     return t + " " + line + "\n";
 }
 
+std::string LineFile::open(const std::string& path) {
+    file_.open(path, std::ios::binary | std::ios::trunc);
+    if (!file_) return std::strerror(errno);
+    return {};
+}
+
+// Each line reaches the file at once, so a window closed any way loses none.
+void LineFile::line_added(const std::string& line, const TelemetryRecord&) {
+    file_ << timed_line(bench_.now(), line) << std::flush;
+}
+
 namespace {
 
 struct Outputs {

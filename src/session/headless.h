@@ -2,12 +2,14 @@
 // `kv20 --run FILE --headless` does, and what the tests and the examples' checks use.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "session/bench.h"
 #include "session/gif.h"
 #include "session/session.h"
 
@@ -54,6 +56,19 @@ Replay replay_script(Script script);
 
 // "12.0 FF 5 1 80 64 0 64": a telemetry line as --lines writes it.
 std::string timed_line(SimTime time, const std::string& line);
+
+// Every telemetry line of a bench into a file with its simulated time, as --lines writes them.
+class LineFile : public BenchObserver {
+  public:
+    explicit LineFile(const Bench& bench) : bench_(bench) {}
+    // Creates (or replaces) the file; returns an error text, empty on success.
+    std::string open(const std::string& path);
+    void line_added(const std::string& line, const TelemetryRecord& record) override;
+
+  private:
+    const Bench& bench_;
+    std::ofstream file_;
+};
 
 // Runs the files one after another, each from power-up. Writes one line per failed check and a
 // summary line per file to out ("scenario: N passed, M failed" for a single file, "scenario

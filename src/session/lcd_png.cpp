@@ -121,13 +121,8 @@ std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& e
 
 std::string write_lcd_png(const std::string& path, const LcdFrame& frame) {
     QImage image(PNG_WIDTH, PNG_HEIGHT, QImage::Format_RGB32);
-    for (int y = 0; y < PNG_HEIGHT; ++y) {
-        for (int x = 0; x < PNG_WIDTH; ++x) {
-            const bool set = lcd_test(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
-                                      static_cast<std::uint8_t>(y / PICTURE_SCALE));
-            image.setPixel(x, y, opaque(set ? PICTURE_SET_RGB : PICTURE_CLEAR_RGB));
-        }
-    }
+    render_lcd_argb(frame, PICTURE_SCALE, reinterpret_cast<std::uint32_t*>(image.bits()),
+                    static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t));
     QImageWriter writer(QString::fromStdString(path), "png");
     if (!writer.write(image)) return writer.errorString().toStdString();
     return {};

@@ -2,6 +2,8 @@
 // window's colours, the PNG being what a screenshot writes and what a screen check reads back.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,34 @@ namespace kv20::session {
 inline constexpr std::uint32_t PICTURE_SET_RGB = 0x000000;
 inline constexpr std::uint32_t PICTURE_CLEAR_RGB = 0xD4D0C8;
 inline constexpr int PICTURE_SCALE = 2;
+
+// The LCD as a picture: every frame pixel a scale x scale block of set or clear, row after row,
+// stride values from one row to the next. The one renderer behind the window's view, its
+// clipboard, the PNG and the GIF, each with its own kind of pixel.
+template <typename Pixel>
+void render_lcd(const LcdFrame& frame, int scale, Pixel set, Pixel clear, Pixel* out,
+                std::size_t stride) {
+    for (int y = 0; y < LCD_HEIGHT; ++y) {
+        const std::uint8_t* page = frame.bytes + (y / 8) * LCD_WIDTH;
+        const std::uint8_t mask = bit_masks[y % 8];
+        Pixel* row = out + static_cast<std::size_t>(y * scale) * stride;
+        for (int x = 0; x < LCD_WIDTH; ++x) {
+            const Pixel colour = (page[x] & mask) != 0 ? set : clear;
+            for (int i = 0; i < scale; ++i) row[x * scale + i] = colour;
+        }
+        for (int i = 1; i < scale; ++i) {
+            std::copy(row, row + LCD_WIDTH * scale, row + static_cast<std::size_t>(i) * stride);
+        }
+    }
+}
+
+// In the window's colours, as opaque 0xAARRGGBB.
+inline constexpr std::uint32_t PICTURE_SET_ARGB = 0xFF000000u | PICTURE_SET_RGB;
+inline constexpr std::uint32_t PICTURE_CLEAR_ARGB = 0xFF000000u | PICTURE_CLEAR_RGB;
+inline void render_lcd_argb(const LcdFrame& frame, int scale, std::uint32_t* out,
+                            std::size_t stride) {
+    render_lcd(frame, scale, PICTURE_SET_ARGB, PICTURE_CLEAR_ARGB, out, stride);
+}
 
 // A PBM file's contents as a frame; on failure error says what is wrong with it. With a part of
 // the LCD named, the picture may also be just that part, which lands at its place in the frame.

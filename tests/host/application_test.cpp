@@ -90,17 +90,37 @@ void ApplicationTest::close_ends_the_program_with_exit_code_0() {
             }
         });
         QTimer::singleShot(0, [&] {
-            // A paced splash lasts 2.4 s, so 100 ms in is well inside it.
             if (in_splash) {
                 QTimer::singleShot(100, close_now);
             } else {
                 wait_for_passes.start();
             }
-            button("Button1")->click();  // returns once the instrument has ended
-            hooks_at_end = the_window()->instrument().hook_counts.hw_backlight_on;
-            visible_after_on = the_window()->isVisible();
+            button("Button1")->click();
         });
-        const int code = app().run_window(faceplate_jpeg(), {.pace_splash = in_splash});
+        // What the instrument had done and whether the window showed once its cycle ended.
+        struct AtEnd : session::BenchObserver {
+            session::Bench* bench = nullptr;
+            MainWindow* window = nullptr;
+            std::uint32_t* hooks = nullptr;
+            bool* visible = nullptr;
+            void state_changed(PowerState state) override {
+                if (state != PowerState::off) return;
+                *hooks = bench->instrument().hook_counts.hw_backlight_on;
+                *visible = window->isVisible();
+            }
+        } at_end;
+        at_end.hooks = &hooks_at_end;
+        at_end.visible = &visible_after_on;
+        // A paced splash lasts 2.4 s at x1, so 100 ms in is well inside it; x10 gets to the
+        // passes sooner.
+        RunOptions options;
+        options.rate = in_splash ? 1 : 10;
+        const int code = app().run_window(faceplate_jpeg(), options,
+                                          [&at_end](MainWindow& window, session::Bench& bench) {
+                                              at_end.bench = &bench;
+                                              at_end.window = &window;
+                                              bench.add_observer(&at_end);
+                                          });
         QCOMPARE(code, 0);
         QVERIFY(running_at_close);
         QVERIFY(!visible_after_on);
@@ -137,7 +157,7 @@ void ApplicationTest::exception_in_a_handler_is_shown_and_ends_the_program() {
         QTimer::singleShot(200, [] { throw std::runtime_error("the sensor caught fire"); });
         if (instrument_on) button("Button1")->click();
     });
-    QCOMPARE(app().run_window(faceplate_jpeg(), {.pace_splash = false}), 1);
+    QCOMPARE(app().run_window(faceplate_jpeg()), 1);
     QCOMPARE(shown_, QStringList{QStringLiteral("the sensor caught fire")});
 }
 

@@ -43,14 +43,14 @@ class MainWindowTest : public QObject {
     void pc_keys_press_f1_and_f2();
     void wheel_over_the_knob_turns_it_data();
     void wheel_over_the_knob_turns_it();
-    void two_f1_clicks_between_passes_give_one_key();
+    void two_f1_clicks_between_passes_are_both_served();
     void slider_sets_the_sensor_and_on_resets_only_the_sensor();
-    void switches_reach_the_instrument_at_the_next_pass_data();
-    void switches_reach_the_instrument_at_the_next_pass();
+    void switches_reach_the_instrument_data();
+    void switches_reach_the_instrument();
     void lamp_is_red_until_the_first_pass_then_follows_the_alarm();
     void frame_pixels_land_on_their_2x2_blocks_data();
     void frame_pixels_land_on_their_2x2_blocks();
-    void view_is_off_the_screen_while_a_pass_draws();
+    void view_repaints_only_a_changed_frame();
     void one_telemetry_line_a_second_while_running();
     void communications_pane_keeps_every_line_and_can_be_copied();
     void on_pressed_1000_times_while_running_leaves_one_run_loop();
@@ -155,10 +155,8 @@ void MainWindowTest::controls_start_as_the_form_sets_them() {
     auto* status = window.control<QStatusBar>("StatusBar1");
     QVERIFY(status->currentMessage().isEmpty());
     QVERIFY(!status->isSizeGripEnabled());
-    auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
-    QVERIFY(timer != nullptr);
-    QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), 100);
+    // The bench ticks the instrument on its clock; the window has no timer of its own.
+    QVERIFY(window.findChild<QTimer*>(QStringLiteral("Timer1")) == nullptr);
     QCOMPARE(lamp_colour(window), QColor(255, 0, 0));
     const QImage view = window.control<QWidget>("Image1")->grab().toImage();
     for (int y = 0; y < view.height(); ++y) {
@@ -252,25 +250,39 @@ void MainWindowTest::wheel_over_the_knob_turns_it() {
     QCOMPARE(int{window.instrument().pending_key}, key);
 }
 
-void MainWindowTest::two_f1_clicks_between_passes_give_one_key() {
+// The bench gives inputs one at a time, each to an instrument that has settled, so two clicks
+// between two passes are two keys, served in turn: the one-slot latch never drops the second.
+void MainWindowTest::two_f1_clicks_between_passes_are_both_served() {
     TestWindow window;
+    struct KeysGiven : session::BenchObserver {
+        TestWindow* window = nullptr;
+        std::vector<int> at_pass;
+        void input_given(const session::Step& input) override {
+            if (input.verb == session::Verb::key) at_pass.push_back(window->passes);
+        }
+    } given;
+    given.window = &window;
+    window.bench().add_observer(&given);
     int clicked_at = 0;
-    KeyEvent latched = KEY_NONE;
-    KeyEvent after_next_pass = KEY_F1;
+    int served = 0;
     window.on_pump = [&](TestWindow& w) {
         if (w.passes == 3 && clicked_at == 0) {
             w.press("Image3");
             w.press("Image3");
             clicked_at = w.passes;
-            latched = w.instrument().pending_key;
-        } else if (clicked_at != 0 && w.passes == clicked_at + 1) {
-            after_next_pass = w.instrument().pending_key;
+        }
+        if (w.instrument().pending_key == KEY_F1) ++served;
+        if (given.at_pass.size() == 2 && w.instrument().pending_key == KEY_NONE &&
+            w.pump_ends_pass && w.last_pass_changed == false) {
             w.press("Button2");
         }
+        if (w.passes > 100) w.press("Button2");  // a lost key must not hang the test
     };
     window.press_on();
-    QCOMPARE(latched, KEY_F1);
-    QCOMPARE(after_next_pass, KEY_NONE);
+    window.bench().remove_observer(&given);
+    QCOMPARE(given.at_pass.size(), std::size_t{2});
+    QVERIFY(given.at_pass[1] > given.at_pass[0]);
+    QCOMPARE(served, 2);
 }
 
 void MainWindowTest::slider_sets_the_sensor_and_on_resets_only_the_sensor() {
@@ -299,46 +311,56 @@ void MainWindowTest::slider_sets_the_sensor_and_on_resets_only_the_sensor() {
     QCOMPARE(slider->value(), 4096);
 
     slider->setValue(1234);
+    window.run_until_given();
     QCOMPARE(window.instrument().adc_input, 1234u);
     QCOMPARE(label->text(), QStringLiteral("1234"));
 }
 
-void MainWindowTest::switches_reach_the_instrument_at_the_next_pass_data() {
+void MainWindowTest::switches_reach_the_instrument_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("factory");
     QTest::newRow("Calibrate") << "CheckBox2" << true;
     QTest::newRow("KeyFast") << "CheckBox3" << false;
 }
 
-void MainWindowTest::switches_reach_the_instrument_at_the_next_pass() {
+// Every pass reads the switch as the bench holds it at the pass's start; a click reaches the bench
+// as the step it gives, and goes back off the same way.
+void MainWindowTest::switches_reach_the_instrument() {
     QFETCH(QString, name);
     QFETCH(bool, factory);
     TestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* box = window.findChild<QCheckBox*>(name);
-    std::vector<std::pair<int, int>> seen;  // factory_mode, edit_step after each pass
+    session::Bench& bench = window.bench();
+    const auto held = [&] { return factory ? bench.calibrate() : bench.keyfast(); };
+    bool held_before_pass = false;
+    int mismatches = 0;
+    int passes_on = 0;
     window.on_pump = [&](TestWindow& w) {
-        seen.emplace_back(w.instrument().factory_mode, w.instrument().edit_step);
-        if (w.passes == 2 || w.passes == 4) QTest::mouseClick(box, Qt::LeftButton);
-        if (w.passes == 6) w.press("Button2");
+        if (w.pump_ends_pass) {
+            const bool on =
+                factory ? w.instrument().factory_mode == 1 : w.instrument().edit_step == 10;
+            if (on != held_before_pass) ++mismatches;
+            if (on) ++passes_on;
+            QCOMPARE(int{w.instrument().factory_mode}, factory && on ? 1 : 0);
+            QCOMPARE(int{w.instrument().edit_step}, !factory && on ? 10 : 1);
+        }
+        if (w.passes == 2 && !box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+        if (passes_on >= 2 && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+        if (passes_on >= 2 && !held() && w.passes > 8) w.press("Button2");
+        if (w.passes > 200) w.press("Button2");  // a lost click must not hang the test
+        held_before_pass = held();
     };
     window.press_on();
-    const auto passes_from = static_cast<std::size_t>(window.splash_frames);
-    QCOMPARE(seen.size(), passes_from + 6);
-    for (int pass = 1; pass <= 6; ++pass) {
-        const bool on = pass == 3 || pass == 4;
-        const auto [mode, step] = seen[passes_from + static_cast<std::size_t>(pass) - 1];
-        QCOMPARE(mode, factory && on ? 1 : 0);
-        QCOMPARE(step, !factory && on ? 10 : 1);
-    }
-    QCOMPARE(window.factory_switch(), false);
-    QCOMPARE(window.fast_switch(), false);
+    QCOMPARE(mismatches, 0);
+    QVERIFY(passes_on >= 2);
+    QVERIFY(!held());
+    QVERIFY(!box->isChecked());
 }
 
 void MainWindowTest::lamp_is_red_until_the_first_pass_then_follows_the_alarm() {
     TestWindow window;
-    window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();  // no sample may end the alarm
     std::vector<QColor> after_pass;
     QColor during_splash;
     window.on_pump = [&](TestWindow& w) {
@@ -347,6 +369,9 @@ void MainWindowTest::lamp_is_red_until_the_first_pass_then_follows_the_alarm() {
             during_splash = lamp_colour(w);
             return;
         }
+        // The clock stands still from the first pass: no sample may end the alarm.
+        if (!w.bench().paused()) w.bench().toggle_pause();
+        in.sample_due = 0;
         after_pass.push_back(lamp_colour(w));
         in.alarm_active = 1;
         in.alarm_ack = 0;
@@ -399,7 +424,7 @@ void MainWindowTest::frame_pixels_land_on_their_2x2_blocks() {
     lcd_clear(in.frame);
     lcd_plot(in.frame, static_cast<std::uint8_t>(pixel.x()), static_cast<std::uint8_t>(pixel.y()),
              PLOT_SET);
-    window.present_lcd();
+    window.test_bench().present_lcd();
     const QImage view = window.control<QWidget>("Image1")->grab().toImage();
     QCOMPARE(view.size(), QSize(229, 133));
     const QRect block(pixel * 2, QSize(2, 2));
@@ -418,18 +443,37 @@ void MainWindowTest::frame_pixels_land_on_their_2x2_blocks() {
     }
 }
 
-void MainWindowTest::view_is_off_the_screen_while_a_pass_draws() {
+// Most passes draw what is already on view: only a frame that differs from the last one costs
+// the view anything, and a pass is never seen half drawn because nothing reaches the view during
+// a pass.
+void MainWindowTest::view_repaints_only_a_changed_frame() {
     TestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    window.control<QWidget>("Image1")->installEventFilter(&paints);
+    struct Changes : session::BenchObserver {
+        int count = 0;
+        void frame_changed(const LcdFrame&) override { ++count; }
+    } changes;
+    window.bench().add_observer(&changes);
     window.on_pump = [](TestWindow& w) {
-        if (w.passes == 20) w.press("Button2");
+        if (w.passes == 200) w.press("Button2");
     };
     window.press_on();
-    QCOMPARE(window.passes, 20);
-    QVERIFY(window.view_hidden_in_every_pass);
-    QVERIFY(window.view_shown_at_every_pump);
-    QVERIFY(!window.view_left_the_screen);
+    window.bench().remove_observer(&changes);
+    QCOMPARE(window.passes, 200);
+    // 280 presents: of the splash's 80 frames, those after its texts have stopped repeat the one
+    // before; the main screen then settles at once and stays.
+    QVERIFY2(changes.count >= 50 && changes.count < 60, qPrintable(QString::number(changes.count)));
+    QVERIFY2(paints.count <= changes.count, qPrintable(QString::number(paints.count)));
+    QCOMPARE(window.bench().frame(), window.instrument().frame);
 }
 
 void MainWindowTest::one_telemetry_line_a_second_while_running() {
@@ -443,10 +487,18 @@ void MainWindowTest::one_telemetry_line_a_second_while_running() {
     QVERIFY2(lines.size() >= 3 && lines.size() <= 5, qPrintable(lines.join(" | ")));
     const QRegularExpression telemetry(QStringLiteral("^FF 5 1 80 [0-9A-F]+ [0-9A-F]+ [0-9A-F]+$"));
     for (const QString& line : lines) QVERIFY2(telemetry.match(line).hasMatch(), qPrintable(line));
-    // The lines come a second apart, whatever the pass rate.
-    for (std::size_t i = 1; i < window.append_times.size(); ++i) {
-        const qint64 gap = window.append_times[i] - window.append_times[i - 1];
-        QVERIFY2(gap >= 900 && gap <= 1100, qPrintable(QString::number(gap)));
+    // The lines come a second apart on the clock, whatever the pass rate; the first, at the end
+    // of the splash the clock jumped over, comes 0.6 s before the second. None comes before the
+    // real clock has reached its time, however slowly a loaded machine lets them come.
+    const auto& at = window.test_bench().line_times;
+    QCOMPARE(at.size(), window.append_times.size());
+    for (std::size_t i = 2; i < at.size(); ++i) {
+        QCOMPARE(at[i] - at[i - 1], session::SimTime{1000});
+    }
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const auto real =
+            static_cast<std::uint64_t>(window.append_times[i]) + window.test_pacer().skipped();
+        QVERIFY2(real + 5 >= at[i], qPrintable(QStringLiteral("%1 %2").arg(real).arg(at[i])));
     }
 }
 
@@ -454,7 +506,7 @@ void MainWindowTest::communications_pane_keeps_every_line_and_can_be_copied() {
     TestWindow window;
     constexpr int LINES = 20000;
     for (int i = 0; i < LINES; ++i) {
-        window.comm_append(QByteArray::number(i).constData());
+        window.test_bench().comm_append(QByteArray::number(i).constData());
     }
     auto* memo = window.control<QPlainTextEdit>("Memo1");
     QCOMPARE(memo->document()->blockCount(), LINES);
@@ -478,13 +530,15 @@ void MainWindowTest::on_pressed_1000_times_while_running_leaves_one_run_loop() {
     window.on_pump = [&](TestWindow& w) {
         if (!w.pump_ends_pass) return;
         Instrument& in = w.instrument();
-        // A restart runs the power-up reset, which sets the sensor back to 0.
-        if (presses > 0 && in.adc_input == 0) ++restarts_seen;
+        // Each press is given when the instrument has settled; the next waits until the restart
+        // it asked for has run its power-up reset, which sets the sensor back to 0.
+        if (presses > restarts_seen && in.adc_input == 0) ++restarts_seen;
+        if (presses > restarts_seen) return;
         if (presses < PRESSES) {
             in.adc_input = 7;
             w.press_on();
             ++presses;
-        } else {
+        } else if (offs == 0) {
             // One "OFF" must do; a run loop left beneath would call for more.
             w.press("Button2");
             ++offs;
@@ -495,7 +549,7 @@ void MainWindowTest::on_pressed_1000_times_while_running_leaves_one_run_loop() {
     QCOMPARE(presses, PRESSES);
     QCOMPARE(restarts_seen, PRESSES);
     QCOMPARE(offs, 1);
-    QCOMPARE(window.passes, PRESSES + 1);
+    QCOMPARE(window.bench().power_cycles(), std::uint64_t{PRESSES + 1});
     QCOMPARE(window.pass_stack_high - window.pass_stack_low, std::uintptr_t{0});
     const int passes = window.passes;
     QTest::qWait(50);
@@ -521,7 +575,6 @@ void MainWindowTest::close_ends_the_instrument_before_the_window() {
             frames_at_close = w.splash_frames;
             passes_at_close = w.passes;
             w.close();
-            QVERIFY(w.isVisible());  // the instrument ends first
         }
         if (w.passes > 10) w.press("Button2");  // a close that failed must not hang the test
     };
@@ -543,32 +596,40 @@ void MainWindowTest::close_during_a_held_splash_frame_ends_the_hold() {
         if (w.passes > 10) w.press("Button2");  // a close that failed must not hang the test
     };
     QTimer::singleShot(200, &window, &QWidget::close);
-    QElapsedTimer clock;
-    clock.start();
     window.press_on();
-    QVERIFY(clock.elapsed() < 1000);  // the whole splash would take 2.4 s
+    QVERIFY(window.splash_frames < 80);  // the close ended the splash in the middle
     QVERIFY(window.splash_frames >= 3);
     QCOMPARE(window.passes, 0);
     QCOMPARE(window.after_close, 0);
     QVERIFY(!window.isVisible());
 }
 
+// A splash frame is held until the clock has moved on by its 30 ms; the pump after a pass that
+// changed the state never waits, whatever the machine's load makes of the time a pass takes.
 void MainWindowTest::splash_frames_are_held_30_ms_and_passes_not_at_all() {
     TestWindow window({.pace_splash = true});
-    window.pump_messages();
+    const TestPacer& pacer = window.test_pacer();
     QElapsedTimer clock;
+    qint64 splash_ms = -1;
+    int waits_seen = 0;
+    int changed_pumps = 0;
+    int waits_after_change = 0;
+    window.on_pump = [&](TestWindow& w) {
+        if (w.pump_ends_pass) {
+            if (splash_ms < 0) splash_ms = clock.elapsed();
+            if (w.last_pass_changed) {
+                ++changed_pumps;
+                waits_after_change += pacer.waits - waits_seen;
+            }
+            if (w.passes == 30) w.press("Button2");
+        }
+        waits_seen = pacer.waits;
+    };
     clock.start();
-    for (int i = 0; i < 5; ++i) window.pump_messages();
-    const qint64 splash = clock.elapsed();
-    QVERIFY2(splash >= 5 * 28 && splash < 5 * 30 + 60, qPrintable(QString::number(splash)));
-    clock.start();
-    for (int i = 0; i < 5; ++i) {
-        window.lcd_view_hide();
-        window.present_lcd();
-        window.lcd_view_show();
-        window.pump_messages();
-    }
-    QVERIFY2(clock.elapsed() < 20, qPrintable(QString::number(clock.elapsed())));
+    window.press_on();
+    QVERIFY2(splash_ms >= 80 * 28, qPrintable(QString::number(splash_ms)));
+    QVERIFY(changed_pumps > 0);
+    QCOMPARE(waits_after_change, 0);
 }
 
 int run_main_window_tests(int argc, char** argv) {

@@ -20,9 +20,10 @@
 #include "host/command_line.h"
 #include "host/faceplate.h"
 #include "host/main_window.h"
-#include "host/scenario_driver.h"
+#include "host/qt_pacer.h"
 #include "host_tests.h"
 #include "screens/screens.h"
+#include "session/bench.h"
 #include "session/headless.h"
 #include "session/picture.h"
 
@@ -55,9 +56,8 @@ std::vector<std::string> pane_lines(MainWindow& window) {
     return lines;
 }
 
-// Does what a user does at a moment of real time, in the window's event loop. While the
-// instrument runs, that loop is the one inside the "ON" handler, so a test acts and ends from
-// timers like these rather than between waits of its own.
+// Does what a user does at a moment of real time, in the window's event loop. That loop is the
+// bench's, so a test acts and ends from timers like these rather than between waits of its own.
 void at(int ms, std::function<void()> action) {
     QTimer::singleShot(ms, Qt::PreciseTimer, qApp, std::move(action));
 }
@@ -91,12 +91,12 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("window.scenario")).toStdString();
-    MainWindow window(faceplate_decode(faceplate_jpeg()));
-    ScenarioDriver driver(window, window.instrument());
-    QCOMPARE(QString::fromStdString(driver.start_recording(path)), QString());
+    QtPacer pacer;
+    session::Bench bench(pacer);
+    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    QCOMPARE(QString::fromStdString(bench.start_recording(path)), QString());
     window.show();
-    window.attach_driver(&driver);
-    driver.set_rate(20);  // 2 s of simulated time in 100 ms
+    bench.set_rate(20);  // 2 s of simulated time in 100 ms
 
     auto click = [&window](const char* name) {
         QTest::mouseClick(window.findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
@@ -124,14 +124,17 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     at(1050, [&] { click("Button1"); });  // ON again
     at(1500, [&] { slide(1200); });
     std::vector<std::string> shown_lines;
-    at(1700, [&] { driver.stop_recording(); });
-    when([&] { return !driver.recording(); },
+    at(1700, [&] { bench.stop_recording(); });
+    when([&] { return !bench.recording(); },
          [&] {
              shown_lines = pane_lines(window);
              done = true;
              window.close();
          });
-    QTRY_VERIFY_WITH_TIMEOUT(done && !window.running(), 30000);
+    at(30000, [&] { window.close(); });  // never hang
+    bench.run();
+    QVERIFY(done);
+    QVERIFY(!window.running());
 
     const Replay r = replay(path);
     QVERIFY(r.loaded);
@@ -149,21 +152,24 @@ void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
         session::load_script(std::string(KV20_SOURCE_DIR) + "/examples/menu-tour.scenario", error);
     QVERIFY2(script.has_value(), error.c_str());
     const std::size_t steps = script->steps.size();
-    MainWindow window(faceplate_decode(faceplate_jpeg()));
-    ScenarioDriver driver(window, window.instrument(), std::move(*script));
-    std::vector<std::string> failures;
-    driver.on_failure = [&](const std::string& f) { failures.push_back(f); };
+    QtPacer pacer;
+    session::Bench bench(pacer, std::move(*script));
+    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    struct Failures : session::BenchObserver {
+        std::vector<std::string> seen;
+        void check_failed(const std::string& f) override { seen.push_back(f); }
+    } failures;
+    bench.add_observer(&failures);
     window.show();
-    window.attach_driver(&driver);
-    driver.set_rate(60);
+    bench.set_rate(60);
     session::CheckReport report;
     QString status;
     bool menu_after = false;
     // When the steps are over the instrument goes on under the user's hands: a push opens the
     // main menu.
-    when([&] { return driver.session().finished(); },
+    when([&] { return bench.session().finished(); },
          [&] {
-             report = driver.session().report();
+             report = bench.session().report();
              status = window.findChild<QLabel*>(QStringLiteral("ScenarioField"))->text();
              QTest::keyClick(&window, Qt::Key_Return);
              when([&] { return window.instrument().current_screen == screen_main_menu; },
@@ -172,10 +178,14 @@ void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
                       window.close();
                   });
          });
-    QTRY_VERIFY_WITH_TIMEOUT(menu_after && !window.running(), 30000);
+    at(30000, [&] { window.close(); });  // never hang
+    bench.run();
+    bench.remove_observer(&failures);
+    QVERIFY(menu_after);
+    QVERIFY(!window.running());
     QCOMPARE(report.passed, 7);
     QCOMPARE(report.failed, 0);
-    QVERIFY(failures.empty());
+    QVERIFY(failures.seen.empty());
     QVERIFY(steps > 7);
     QCOMPARE(status, QStringLiteral("Scenario done: 7 passed, 0 failed"));
 }
@@ -196,8 +206,16 @@ void ScenarioWindowTest::command_line_data() {
     row("rate zero", {"--rate", "0"}, 2, "Bad --rate '0'");
     row("rate word", {"--rate", "fast"}, 2, "Bad --rate 'fast'");
     row("rate huge", {"--rate", "1e9"}, 2, "Bad --rate");
-    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2, "need the window");
-    row("busy loop and run", {"--busy-loop", "--run", "a"}, 2, "--busy-loop runs without");
+    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2,
+        "need the real-time clock");
+    row("busy loop and run", {"--busy-loop", "--run", "a", "--rate", "10"}, 0, "");
+    row("headless in real time", {"--headless", "--on", "--serial-tcp", "5555", "--rate", "2"}, 0,
+        "");
+    row("headless links and a file", {"--headless", "--run", "a", "--flightgear", "5500"}, 2,
+        "no peer of --serial, --serial-tcp or --flightgear can follow");
+    row("headless busy", {"--headless", "--on", "--busy-loop"}, 2, "--busy-loop needs the window");
+    row("headless gif in real time", {"--headless", "--on", "--gif", "a.gif"}, 2,
+        "--gif needs --headless and --run");
     row("lessons for CI",
         {"--run", "a", "--run", "b", "--headless", "--report", "r.xml", "--lines", "l.txt"}, 0, "");
     row("lesson and student", {"--run", "a", "--headless", "--student", "s"}, 0, "");
@@ -212,9 +230,12 @@ void ScenarioWindowTest::command_line_data() {
     row("two runs in the window", {"--run", "a", "--run", "b"}, 2, "several need --headless");
     row("two runs, one gif", {"--run", "a", "--run", "b", "--headless", "--gif", "g"}, 2,
         "go with one --run");
-    row("report in the window", {"--run", "a", "--report", "r.xml"}, 2, "need --headless");
-    row("student in the window", {"--run", "a", "--student", "s"}, 2, "need --headless");
-    row("busy loop and lines", {"--busy-loop", "--lines", "l"}, 2, "--busy-loop runs without");
+    row("report in the window", {"--run", "a", "--report", "r.xml"}, 2,
+        "need --headless and --run");
+    row("student in the window", {"--run", "a", "--student", "s"}, 2, "need --headless and --run");
+    row("report in real time", {"--headless", "--on", "--report", "r.xml"}, 2,
+        "need --headless and --run");
+    row("busy loop and lines", {"--busy-loop", "--lines", "l.txt"}, 0, "");
 }
 
 void ScenarioWindowTest::command_line() {

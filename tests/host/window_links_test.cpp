@@ -26,11 +26,13 @@
 #include <thread>
 
 #include "host/airspeed_dialog.h"
+#include "host/bench_links.h"
 #include "host_tests.h"
 #include "link/flightgear_link.h"
 #include "link/link_test_support.h"
 #include "measure/sensor_reading.h"
 #include "screens/keys.h"
+#include "session/headless.h"
 #include "test_window.h"
 
 namespace kv20::host::test {
@@ -47,9 +49,9 @@ std::vector<std::uint8_t> record_of_line(const QString& line) {
     return bytes;
 }
 
-std::unique_ptr<WindowLinks> open_links(const LinkOptions& options) {
+std::unique_ptr<BenchLinks> open_links(const LinkOptions& options) {
     QString error;
-    auto links = WindowLinks::open(options, &error);
+    auto links = BenchLinks::open(options, &error);
     if (!links) qWarning("%s", qPrintable(error));
     return links;
 }
@@ -90,6 +92,7 @@ class WindowLinksTest : public QObject {
     void program_refuses_links_it_cannot_open();
     void program_removes_its_link_when_killed_or_interrupted_data();
     void program_removes_its_link_when_killed_or_interrupted();
+    void program_without_a_display_serves_its_links_and_replays_the_same();
 };
 
 void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
@@ -99,7 +102,8 @@ void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
     auto links = open_links(options);
     QVERIFY(links);
     TestWindow window(RESTING);
-    links->attach(window);
+    links->attach(window.bench());
+    show_links(window, *links);
     link::test::PortReader reader(options.serial_path.toStdString());
     QVERIFY(reader.is_open());
     std::vector<std::uint8_t> received;
@@ -136,7 +140,8 @@ void WindowLinksTest::flightgear_moves_the_slider_and_a_flood_leaves_keys_answer
     QVERIFY(links);
     const quint16 port = links->flightgear()->port();
     TestWindow window(RESTING);
-    links->attach(window);
+    links->attach(window.bench());
+    show_links(window, *links);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -267,6 +272,90 @@ void WindowLinksTest::program_removes_its_link_when_killed_or_interrupted() {
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QFileInfo(path).isSymLink());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// The instrument with no display at all, in real time at x10: FlightGear's airspeed goes in, the
+// serial port's records come out, and the session's recording, replayed headless as fast as it
+// goes, gives the very records the port carried and ends on the same screen.
+void WindowLinksTest::program_without_a_display_serves_its_links_and_replays_the_same() {
+    QTemporaryDir dir;
+    const QString serial = dir.filePath(QStringLiteral("kv20-serial"));
+    const QString recording = dir.filePath(QStringLiteral("rig.scenario"));
+    // A free UDP port: bound by the system, then let go for the program.
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof where;
+    QVERIFY(bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0);
+    QVERIFY(getsockname(probe, reinterpret_cast<sockaddr*>(&where), &size) == 0);
+    close(probe);
+    const int udp_port = ntohs(where.sin_port);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));  // no display needed
+    program.setProcessEnvironment(env);
+    program.start(
+        QStringLiteral(KV20_BINARY),
+        {"--headless", "--on", "--serial", serial, "--flightgear",
+         QStringLiteral("127.0.0.1:%1").arg(udp_port), "--record", recording, "--rate", "10"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(link::test::wait_until([&] { return QFileInfo(serial).isSymLink(); }, 10000));
+    link::test::PortReader reader(serial.toStdString());
+    QVERIFY(reader.is_open());
+
+    const int out = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(udp_port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<std::uint8_t> received;
+    const std::uint32_t reading = sensor_reading_for(94, UNIT_KNOTS).reading;
+    QVERIFY(link::test::wait_until(
+        [&] {
+            const char value[] = "93.500000\n";
+            sendto(out, value, sizeof value - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            const auto more = reader.read_all(5);
+            received.insert(received.end(), more.begin(), more.end());
+            return received.size() >= 7 * 12;
+        },
+        20000));
+    close(out);
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo(serial).isSymLink());
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(said.contains("running without a display") && said.count('\n') == 1, said.constData());
+
+    std::string error;
+    auto script = session::load_script(recording.toStdString(), error);
+    QVERIFY2(script.has_value(), error.c_str());
+    const session::Replay replay = session::replay_script(std::move(*script));
+    QCOMPARE(replay.report.failed, 0);
+    QCOMPARE(replay.report.passed, 2);  // the last line and the screen the run ended on
+    std::vector<std::uint8_t> replayed;
+    for (const std::string& line : replay.lines) {
+        const auto bytes = record_of_line(QString::fromStdString(line));
+        replayed.insert(replayed.end(), bytes.begin(), bytes.end());
+    }
+    // The port's reader came in as the run began: what it read is a run of the replay's records.
+    received.resize(received.size() / 7 * 7);
+    const auto found =
+        std::search(replayed.begin(), replayed.end(), received.begin(), received.end());
+    QVERIFY2(found != replayed.end() && (found - replayed.begin()) % 7 == 0,
+             qPrintable(QStringLiteral("%1 bytes read, %2 replayed")
+                            .arg(received.size())
+                            .arg(replayed.size())));
+    // FlightGear's 93.5 kt reached the instrument and went out again, in mph.
+    const auto mph = static_cast<std::uint8_t>(settled_speed(reading, UNIT_MPH));
+    bool seen = false;
+    for (std::size_t i = 0; i + 7 <= received.size(); i += 7) seen = seen || received[i + 4] == mph;
+    QVERIFY2(seen, qPrintable(QString::number(mph)));
 }
 
 int run_window_links_tests(int argc, char** argv) {

@@ -31,8 +31,9 @@ namespace {
 
 constexpr WindowOptions RESTING = {.pace_splash = false, .busy_loop = false};
 
-// Drives a window with a tick of its own instead of Timer1, so two windows see the same inputs at
-// the same ticks: each scripted input is given once the instrument has settled after its tick.
+// Drives a window with a tick of its own while the bench's clock stands still, so two windows see
+// the same inputs at the same ticks: each scripted input is given once the instrument has settled
+// after its tick.
 struct Drive {
     QStringList lines;
     std::vector<LcdFrame> frames;  // every different frame presented, in order
@@ -42,7 +43,7 @@ struct Drive {
 
 Drive drive(bool busy) {
     TestWindow window({.pace_splash = false, .busy_loop = busy});
-    window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    window.test_bench().hold_clock_after_splash = true;
     Drive seen;
     int ticks = 0;
     bool tick_coming = false;
@@ -174,7 +175,7 @@ void WindowRestTest::a_key_is_on_screen_without_waiting_for_a_tick() {
     TestWindow window(RESTING);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    window.test_bench().hold_clock_after_splash = true;
     int ticks_at_key = -1;
     LcdFrame before{};
     QImage on_screen;
@@ -207,14 +208,14 @@ void WindowRestTest::every_input_wakes_the_resting_window_data() {
     }
 }
 
-// With no timer running, the window rests on the main screen; each input, arriving from the event
-// queue, is acted on at once: a key is consumed, a switch is read, "OFF" ends the loop.
+// With the clock standing still, the window rests on the main screen; each input, arriving from the
+// event queue, is acted on at once: a key is consumed, a switch is read, "OFF" ends the loop.
 void WindowRestTest::every_input_wakes_the_resting_window() {
     QFETCH(QString, input);
     TestWindow window(RESTING);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    window.test_bench().hold_clock_after_splash = true;
     Instrument& in = window.instrument();
     int passes_at_input = -1;
     int passes_before = -1;
@@ -260,19 +261,18 @@ void WindowRestTest::every_input_wakes_the_resting_window() {
             w.press("Button2");
         }
     };
-    QTimer::singleShot(3000, &window, [&] { window.press("Button2"); });  // never hang
-    QElapsedTimer clock;
-    clock.start();
+    bool hung = false;
+    QTimer::singleShot(3000, &window, [&] {  // never hang
+        hung = true;
+        window.press("Button2");
+    });
     window.press_on();
     // Resting, the window ran a pass or two in the 100 ms before the input, not thousands.
     QVERIFY2(
         passes_at_input - passes_before <= 3,
         qPrintable(QStringLiteral("%1 passes while resting").arg(passes_at_input - passes_before)));
-    if (input == "OFF") {
-        QVERIFY(clock.elapsed() < 2000);
-    } else {
-        QVERIFY(acted);
-    }
+    QVERIFY(!hung);
+    if (input != "OFF") QVERIFY(acted);
     QVERIFY(!window.running());
 }
 
@@ -280,17 +280,19 @@ void WindowRestTest::close_while_resting_ends_at_once() {
     TestWindow window(RESTING);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+    window.test_bench().hold_clock_after_splash = true;
     window.on_settled = [](TestWindow& w) {
         if (!w.close_asked) {
             QTimer::singleShot(20, &w, &QWidget::close);
         }
     };
-    QTimer::singleShot(3000, &window, [&] { window.press("Button2"); });  // never hang
-    QElapsedTimer clock;
-    clock.start();
+    bool hung = false;
+    QTimer::singleShot(3000, &window, [&] {  // never hang
+        hung = true;
+        window.press("Button2");
+    });
     window.press_on();
-    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(!hung);
     QVERIFY(window.close_asked);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.after_close, 0);
@@ -433,7 +435,7 @@ void WindowRestTest::lcd_blocks_are_whole_device_pixels() {
     TestWindow window;
     Instrument& in = window.instrument();
     for (int i = 0; i < LCD_BYTES; ++i) in.frame.bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    window.present_lcd();
+    window.test_bench().present_lcd();
     auto* view = window.control<QWidget>("Image1");
     QImage image(QSize(LCD_VIEW_WIDTH, LCD_VIEW_HEIGHT) * ratio + QSize(1, 1),
                  QImage::Format_RGB32);

@@ -41,6 +41,10 @@ TEST(SerialLinkPath, WhatMayBeReplacedAndWhatIsRefused) {
     ASSERT_EQ(mkfifo((base + "pipe").c_str(), 0600), 0);
     ASSERT_EQ(symlink(unused_pts().c_str(), (base + "stale").c_str()), 0);
     ASSERT_EQ(symlink(live_pts.c_str(), (base + "live").c_str()), 0);
+    // A link older than the terminal it names: a killed run's link whose number went to another.
+    ASSERT_EQ(symlink(live_pts.c_str(), (base + "reused").c_str()), 0);
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (base + "reused").c_str(), long_ago, AT_SYMLINK_NOFOLLOW), 0);
     ASSERT_EQ(symlink("/dev/null", (base + "null").c_str()), 0);
     ASSERT_EQ(symlink((base + "file").c_str(), (base + "to-file").c_str()), 0);
     ASSERT_EQ(symlink((base + "gone").c_str(), (base + "dangling").c_str()), 0);
@@ -54,6 +58,7 @@ TEST(SerialLinkPath, WhatMayBeReplacedAndWhatIsRefused) {
     const Case cases[] = {
         {base + "absent", LinkPathVerdict::create, ""},
         {base + "stale", LinkPathVerdict::replace, ""},
+        {base + "reused", LinkPathVerdict::replace, ""},
         {base + "file", LinkPathVerdict::refuse, "\"" + base + "file\" is a file, not a link"},
         {base + "folder", LinkPathVerdict::refuse,
          "\"" + base + "folder\" is a folder, not a link"},

@@ -11,6 +11,7 @@
 
 #include "host/application.h"
 #include "host/faceplate.h"
+#include "host/qt_pacer.h"
 
 int main(int argc, char** argv) {
     kv20::host::Application app(argc, argv);
@@ -20,7 +21,10 @@ int main(int argc, char** argv) {
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int grab_ms = argc == 3 ? std::atoi(argv[2]) : 4200;
-    kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()));
+    kv20::host::QtPacer pacer;
+    kv20::session::Bench bench(pacer);
+    kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()),
+                                  bench);
     window.show();
     int code = 0;
     QTimer::singleShot(
@@ -33,6 +37,6 @@ int main(int argc, char** argv) {
         window.close();
     });
     QTimer::singleShot(200, [&] { window.findChild<QPushButton*>("Button1")->click(); });
-    app.exec();
+    kv20::host::run_in_event_loop(bench);
     return code;
 }

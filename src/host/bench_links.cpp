@@ -1,0 +1,71 @@
+#include "host/bench_links.h"
+
+#include "link/flightgear_link.h"
+#include "link/serial_port.h"
+#include "link/tcp_fanout.h"
+
+namespace kv20::host {
+
+std::unique_ptr<BenchLinks> BenchLinks::open(const LinkOptions& options, QString* error) {
+    std::unique_ptr<BenchLinks> links(new BenchLinks);
+    QString why;
+    if (!options.serial_path.isEmpty()) {
+        links->serial_ = link::SerialPort::open(options.serial_path, &why);
+        if (!links->serial_) {
+            *error = QStringLiteral("--serial: %1").arg(why);
+            return nullptr;
+        }
+    }
+    if (options.serial_tcp) {
+        links->tcp_ = link::TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
+                                              options.serial_tcp->port, &why);
+        if (!links->tcp_) {
+            *error = QStringLiteral("--serial-tcp: %1").arg(why);
+            return nullptr;
+        }
+    }
+    if (options.flightgear) {
+        links->flightgear_ = link::FlightGearLink::listen(
+            QString::fromStdString(options.flightgear->host), options.flightgear->port, &why);
+        if (!links->flightgear_) {
+            *error = QStringLiteral("--flightgear: %1").arg(why);
+            return nullptr;
+        }
+    }
+    return links;
+}
+
+BenchLinks::~BenchLinks() {
+    if (bench_ != nullptr) bench_->remove_observer(this);
+}
+
+void BenchLinks::attach(session::Bench& bench) {
+    bench_ = &bench;
+    bench.add_observer(this);
+    if (flightgear_) {
+        // Only a new value is a step: FlightGear repeats its airspeed many times a second, and a
+        // step for each repeat would crowd the clock's ticks out.
+        connect(flightgear_.get(), &link::FlightGearLink::reading, this,
+                [this, &bench](std::uint32_t reading) {
+                    if (reading == last_reading_) return;
+                    last_reading_ = reading;
+                    bench.give(session::input_sensor(0, reading));
+                });
+    }
+}
+
+void BenchLinks::line_added(const std::string&, const session::TelemetryRecord& record) {
+    if (serial_) serial_->send(record.data());
+    if (tcp_) tcp_->send(record.data());
+}
+
+QString BenchLinks::summary() const {
+    QStringList parts;
+    if (serial_)
+        parts << QStringLiteral("serial port %1 (%2)").arg(serial_->path(), serial_->device());
+    if (tcp_) parts << QStringLiteral("serial records on TCP port %1").arg(tcp_->port());
+    if (flightgear_) parts << QStringLiteral("FlightGear on UDP port %1").arg(flightgear_->port());
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace kv20::host

@@ -1,0 +1,56 @@
+// The links to other programs, attached to the bench rather than to any widget: the serial port
+// and its TCP twin send the bench's telemetry records, and FlightGear's airspeed becomes sensor
+// steps. So they work the same with the window and with no display at all.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "link/host_port.h"
+#include "session/bench.h"
+
+namespace kv20::link {
+class FlightGearLink;
+class SerialPort;
+class TcpFanout;
+}  // namespace kv20::link
+
+namespace kv20::host {
+
+struct LinkOptions {
+    QString serial_path;  // empty: no port
+    std::optional<link::HostPort> serial_tcp;
+    std::optional<link::HostPort> flightgear;
+    bool any() const { return !serial_path.isEmpty() || serial_tcp || flightgear; }
+};
+
+class BenchLinks : public QObject, private session::BenchObserver {
+  public:
+    // Opens everything the options ask for. Null, with *error naming the option and what is
+    // wrong, when one of them cannot be opened; nothing stays open then.
+    static std::unique_ptr<BenchLinks> open(const LinkOptions& options, QString* error);
+    ~BenchLinks() override;
+
+    // Records go out with each telemetry line; FlightGear's values are given as sensor steps.
+    void attach(session::Bench& bench);
+    // One line naming what is open, e.g. for a run without a display.
+    QString summary() const;
+
+    link::SerialPort* serial() const { return serial_.get(); }
+    link::TcpFanout* tcp() const { return tcp_.get(); }
+    link::FlightGearLink* flightgear() const { return flightgear_.get(); }
+
+  private:
+    BenchLinks() = default;
+    void line_added(const std::string& line, const session::TelemetryRecord& record) override;
+
+    session::Bench* bench_ = nullptr;
+    std::optional<std::uint32_t> last_reading_;
+    std::unique_ptr<link::SerialPort> serial_;
+    std::unique_ptr<link::TcpFanout> tcp_;
+    std::unique_ptr<link::FlightGearLink> flightgear_;
+};
+
+}  // namespace kv20::host
