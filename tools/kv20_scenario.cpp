@@ -1,28 +1,48 @@
-// Runs scenario files headless: kv20_scenario FILE [--gif OUT.gif]. The same runner as
-// `kv20 --run FILE --headless`, without the window's toolkit, for CI and for the examples' tests.
+// Runs scenario files headless: kv20_scenario FILE... [--student FILE] [--gif OUT.gif]
+// [--gif-scale N] [--lines FILE] [--report FILE]. The same runner as `kv20 --run FILE --headless`,
+// without the window's toolkit, for CI and for the examples' tests.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "session/headless.h"
 
 int main(int argc, char** argv) {
     kv20::session::HeadlessOptions options;
-    std::string file;
-    for (int i = 1; i < argc; ++i) {
+    std::vector<std::string> files;
+    bool bad = false;
+    for (int i = 1; i < argc && !bad; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--gif" && i + 1 < argc) {
+        const bool has_value = i + 1 < argc;
+        if (arg == "--gif" && has_value) {
             options.gif_path = argv[++i];
-        } else if (file.empty() && !arg.starts_with("-")) {
-            file = arg;
+        } else if (arg == "--gif-scale" && has_value) {
+            const std::string n = argv[++i];
+            options.gif_scale = n.size() == 1 && n[0] >= '1' && n[0] <= '8' ? n[0] - '0' : 0;
+            bad = options.gif_scale == 0;
+            if (bad) std::cerr << "kv20_scenario: --gif-scale takes 1 to 8, not \"" << n << "\"\n";
+        } else if (arg == "--student" && has_value) {
+            options.student_path = argv[++i];
+        } else if (arg == "--lines" && has_value) {
+            options.lines_path = argv[++i];
+        } else if (arg == "--report" && has_value) {
+            options.report_path = argv[++i];
+        } else if (!arg.starts_with("-")) {
+            files.push_back(arg);
         } else {
             std::cerr << "kv20_scenario: unexpected argument \"" << arg << "\"\n";
-            file.clear();
-            break;
+            bad = true;
         }
     }
-    if (file.empty()) {
-        std::cerr << "usage: kv20_scenario FILE [--gif OUT.gif]\n";
+    if (!bad && files.size() > 1 && (!options.gif_path.empty() || !options.student_path.empty())) {
+        std::cerr << "kv20_scenario: --gif and --student go with one FILE\n";
+        bad = true;
+    }
+    if (bad || files.empty()) {
+        std::cerr
+            << "usage: kv20_scenario FILE... [--student FILE] [--gif OUT.gif] [--gif-scale N] "
+               "[--lines FILE] [--report FILE]\n";
         return kv20::session::EXIT_BAD_FILE;
     }
-    return kv20::session::run_headless(file, options, std::cout, std::cerr);
+    return kv20::session::run_headless(files, options, std::cout, std::cerr);
 }

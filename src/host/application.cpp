@@ -6,6 +6,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/app_icon.h"
 #include "host/bench_links.h"
@@ -75,6 +77,10 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
         if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
             return EXIT_USAGE;
         }
+        session::LineFile lines(bench);
+        if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
+            return EXIT_USAGE;
+        }
         MainWindow window(faceplate_decode(faceplate_jpeg), bench);
         if (prepare) prepare(window, bench);
         window.show();
@@ -94,6 +100,17 @@ bool start_recording(session::Bench& bench, const std::string& path) {
     return false;
 }
 
+bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path) {
+    const std::string error = lines.open(path);
+    if (!error.empty()) {
+        std::fprintf(stderr, "kv20: cannot write the lines into %s: %s\n", path.c_str(),
+                     error.c_str());
+        return false;
+    }
+    bench.add_observer(&lines);
+    return true;
+}
+
 namespace {
 
 // The instrument in real time with no display, for a test rig or a server: its links carry the
@@ -110,6 +127,10 @@ int run_without_display(int argc, char** argv, const CommandLine& asked, RunOpti
     session::Bench bench(pacer, std::move(options.script));
     bench.set_rate(options.rate);
     if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
+        return EXIT_USAGE;
+    }
+    session::LineFile lines(bench);
+    if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
         return EXIT_USAGE;
     }
     links->attach(bench);
@@ -136,13 +157,20 @@ int run_application(int argc, char** argv) {
     if (asked.headless && !asked.run_file.isEmpty()) {
         session::HeadlessOptions headless;
         headless.gif_path = asked.gif_file.toStdString();
-        return session::run_headless(asked.run_file.toStdString(), headless, std::cout, std::cerr);
+        headless.gif_scale = asked.gif_scale;
+        headless.student_path = asked.student_file.toStdString();
+        headless.lines_path = asked.lines_file.toStdString();
+        headless.report_path = asked.report_file.toStdString();
+        std::vector<std::string> files;
+        for (const QString& file : asked.run_files) files.push_back(file.toStdString());
+        return session::run_headless(files, headless, std::cout, std::cerr);
     }
     RunOptions options;
     options.switch_on = asked.switch_on;
     options.busy_loop = asked.busy_loop;
     options.rate = asked.rate;
     options.record_path = asked.record_file.toStdString();
+    options.lines_path = asked.lines_file.toStdString();
     if (!asked.run_file.isEmpty()) {
         std::string error;
         auto script = session::load_script(asked.run_file.toStdString(), error);

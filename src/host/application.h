@@ -8,6 +8,7 @@
 #include <span>
 
 #include "host/main_window.h"
+#include "session/headless.h"
 #include "session/session.h"
 
 namespace kv20::host {
@@ -19,6 +20,7 @@ struct RunOptions {
     bool busy_loop = false;
     double rate = 1.0;
     std::string record_path;  // empty: not recording from the start
+    std::string lines_path;   // empty: the telemetry lines go to the pane only
     session::Script script;   // no steps: nothing to play
 };
 
@@ -51,6 +53,9 @@ class Application : public QApplication {
 // Starts recording as the command line asks; false, with the reason on standard error, when the
 // file cannot be written.
 bool start_recording(session::Bench& bench, const std::string& path);
+// Writes every telemetry line from now on into path with its simulated time (--lines); false,
+// with the reason on standard error, when the file cannot be written.
+bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path);
 
 // The whole program, as main() runs it: the command line first, then the window. A mistake on the
 // command line ends the program with exit code 2 before any window opens.

@@ -90,6 +90,29 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     parser.addOption(gif);
     parser.addOption(record);
     parser.addOption(rate);
+    const QCommandLineOption gif_scale(
+        QStringLiteral("gif-scale"),
+        QStringLiteral("With --gif: pixels of the GIF per pixel of the LCD, 1 to 8 (default 2)."),
+        QStringLiteral("N"));
+    const QCommandLineOption student(
+        QStringLiteral("student"),
+        QStringLiteral("With --headless and one --run: give the inputs of FILE at their times as "
+                       "a student's hands would, while the lesson waits for them."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption lines(
+        QStringLiteral("lines"),
+        QStringLiteral("Write every telemetry line into FILE with its simulated time "
+                       "(\"12.0 FF 5 1 80 64 0 64\")."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("With --headless: write a JUnit XML report into FILE, one test case per "
+                       "check."),
+        QStringLiteral("FILE"));
+    parser.addOption(gif_scale);
+    parser.addOption(student);
+    parser.addOption(lines);
+    parser.addOption(report);
 
     CommandLineResult result;
     const QString program = QStringLiteral("kv20");
@@ -142,6 +165,10 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         *target = where;
     }
     result.options.run_file = parser.value(run);
+    result.options.run_files = parser.values(run);
+    result.options.student_file = parser.value(student);
+    result.options.lines_file = parser.value(lines);
+    result.options.report_file = parser.value(report);
     result.options.headless = parser.isSet(headless);
     result.options.gif_file = parser.value(gif);
     result.options.record_file = parser.value(record);
@@ -175,6 +202,29 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     }
     if (result.options.headless && parser.isSet(busy)) {
         return refuse(QStringLiteral("--busy-loop needs the window."));
+    }
+    if (parser.isSet(gif_scale)) {
+        bool number = false;
+        result.options.gif_scale = parser.value(gif_scale).toInt(&number);
+        if (!number || result.options.gif_scale < 1 || result.options.gif_scale > 8) {
+            return refuse(QStringLiteral("Bad --gif-scale '%1': a whole number from 1 to 8.")
+                              .arg(parser.value(gif_scale)));
+        }
+        if (!parser.isSet(gif)) return refuse(QStringLiteral("--gif-scale needs --gif."));
+    }
+    if (result.options.run_files.size() > 1 && !fast) {
+        return refuse(QStringLiteral("The window plays one --run; several need --headless."));
+    }
+    if (result.options.run_files.size() > 1 && (parser.isSet(gif) || parser.isSet(student))) {
+        return refuse(QStringLiteral("--gif and --student go with one --run."));
+    }
+    if ((parser.isSet(report) || parser.isSet(student)) && !fast) {
+        return refuse(QStringLiteral("--report and --student need --headless and --run FILE."));
+    }
+    for (const QCommandLineOption* file : {&student, &lines, &report}) {
+        if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
+            return refuse(QStringLiteral("--%1 needs a file name.").arg(file->names().first()));
+        }
     }
     return result;
 }

@@ -25,6 +25,13 @@ struct CommandLine {
     QString gif_file;
     QString record_file;
     double rate = 1.0;
+    // More of the same: every --run (several only with headless), a student's inputs for a
+    // lesson, the telemetry lines with their times, a JUnit report, the animation's scale.
+    QStringList run_files;
+    QString student_file;
+    QString lines_file;
+    QString report_file;
+    int gif_scale = 2;
     // Whether the window runs on the session's clock (everything but --busy-loop).
     bool session_clock() const { return !busy_loop; }
 };

@@ -173,6 +173,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     void set_calibrate(bool on) override { calibrate_ = on; }
     void set_keyfast(bool on) override { keyfast_ = on; }
     void tick() override;
+    std::uint32_t sensor_reading() const override { return sensor_; }
     bool powered() const override { return running_; }
     const LcdFrame& shown_frame() const override { return shown_; }
     bool lamp_is_lit() const override { return lamp_lit_; }

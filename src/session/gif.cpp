@@ -8,18 +8,22 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "lcd/text.h"
 #include "session/picture.h"
 
 namespace kv20::session {
 
 namespace {
 
-constexpr int WIDTH = LCD_WIDTH * PICTURE_SCALE;
-constexpr int HEIGHT = LCD_HEIGHT * PICTURE_SCALE;
 constexpr SimTime MS_PER_UNIT = 10;
 constexpr SimTime LONGEST_DELAY = 65535;  // the field is 16 bits
-constexpr SimTime LAST_FRAME_LEAST_MS = 1000;
+// The caption strip: a dark rule, then lines of the normal font 9 rows apart.
+constexpr int CAPTION_CHARS = LCD_WIDTH / 8;
+constexpr int CAPTION_LINE_ROWS = 9;
+constexpr int CAPTION_RULE_ROWS = 2;
 constexpr GifPixelType CLEAR_INDEX = 0;
 constexpr GifPixelType SET_INDEX = 1;
 
@@ -28,9 +32,86 @@ GifColorType colour(std::uint32_t rgb) {
             static_cast<GifByteType>(rgb)};
 }
 
+// The caption in lines of the normal font, broken between words; what the font lacks is a '?'.
+std::vector<std::string> caption_lines(const std::string& text) {
+    std::string ascii;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 && (c & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
+        ascii += c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < ascii.size()) {
+        const std::size_t space = ascii.find(' ', i);
+        std::string word =
+            ascii.substr(i, space == std::string::npos ? std::string::npos : space - i);
+        i = space == std::string::npos ? ascii.size() : space + 1;
+        if (word.empty()) continue;
+        while (word.size() > CAPTION_CHARS) {
+            if (!line.empty()) lines.push_back(std::move(line));
+            line.clear();
+            lines.push_back(word.substr(0, CAPTION_CHARS));
+            word.erase(0, CAPTION_CHARS);
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > CAPTION_CHARS) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+// One picture of the animation in LCD pixels: the LCD, then the caption strip if the run has one.
+class Canvas {
+  public:
+    explicit Canvas(int strip_lines)
+        : height_(LCD_HEIGHT +
+                  (strip_lines > 0 ? CAPTION_RULE_ROWS + strip_lines * CAPTION_LINE_ROWS : 0)),
+          strip_lines_(strip_lines),
+          set_(static_cast<std::size_t>(LCD_WIDTH * height_)) {}
+
+    int height() const { return height_; }
+    bool set(int x, int y) const { return set_[static_cast<std::size_t>(y * LCD_WIDTH + x)]; }
+
+    void draw(const FrameLog::Entry& entry) {
+        std::fill(set_.begin(), set_.end(), false);
+        copy_rows(entry.frame, 0, 0, LCD_HEIGHT);
+        if (strip_lines_ == 0) return;
+        for (int x = 0; x < LCD_WIDTH; ++x) put(x, LCD_HEIGHT, true);
+        const std::vector<std::string> lines = caption_lines(entry.caption);
+        for (int i = 0; i < strip_lines_ && i < static_cast<int>(lines.size()); ++i) {
+            LcdFrame scratch{};
+            text_normal(scratch, 1, 1, lines[static_cast<std::size_t>(i)].c_str(),
+                        TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+            copy_rows(scratch, 0, LCD_HEIGHT + CAPTION_RULE_ROWS + i * CAPTION_LINE_ROWS,
+                      CAPTION_LINE_ROWS);
+        }
+    }
+
+  private:
+    void put(int x, int y, bool on) { set_[static_cast<std::size_t>(y * LCD_WIDTH + x)] = on; }
+    void copy_rows(const LcdFrame& frame, int from, int to, int rows) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < LCD_WIDTH; ++x)
+                put(x, to + y,
+                    lcd_test(frame, static_cast<std::uint8_t>(x),
+                             static_cast<std::uint8_t>(from + y)));
+    }
+
+    int height_;
+    int strip_lines_;
+    std::vector<bool> set_;
+};
+
 class GifFile {
   public:
-    explicit GifFile(const std::string& path) {
+    GifFile(const std::string& path, int scale, int height)
+        : scale_(scale), width_(LCD_WIDTH * scale), height_(height * scale) {
         // Opened here rather than by giflib, which would make the file readable by its owner only.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (fd < 0) {
@@ -65,7 +146,7 @@ class GifFile {
         std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(2, colours),
                                                                        GifFreeMapObject);
         EGifSetGifVersion(gif_, true);
-        check(EGifPutScreenDesc(gif_, WIDTH, HEIGHT, 1, CLEAR_INDEX, map.get()));
+        check(EGifPutScreenDesc(gif_, width_, height_, 1, CLEAR_INDEX, map.get()));
         // Loop for ever, as a page showing the run would want.
         static const GifByteType netscape[] = "NETSCAPE2.0";
         static const GifByteType loop[] = {1, 0, 0};
@@ -75,18 +156,18 @@ class GifFile {
         check(EGifPutExtensionTrailer(gif_));
     }
 
-    void frame(const LcdFrame& frame, SimTime ms) {
+    void frame(const Canvas& canvas, SimTime ms) {
         SimTime units = std::max<SimTime>(1, (ms + MS_PER_UNIT / 2) / MS_PER_UNIT);
         // A hold longer than one frame's delay can say is carried by repeats of the frame.
         while (ok() && units > 0) {
             const SimTime now = std::min(units, LONGEST_DELAY);
             units -= now;
-            put(frame, static_cast<int>(now));
+            put(canvas, static_cast<int>(now));
         }
     }
 
   private:
-    void put(const LcdFrame& frame, int delay) {
+    void put(const Canvas& canvas, int delay) {
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSE_DO_NOT;
         gcb.DelayTime = delay;
@@ -94,15 +175,13 @@ class GifFile {
         GifByteType extension[4];
         const auto length = EGifGCBToExtension(&gcb, extension);
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-        check(EGifPutImageDesc(gif_, 0, 0, WIDTH, HEIGHT, false, nullptr));
-        GifPixelType row[WIDTH];
-        for (int y = 0; ok() && y < HEIGHT; ++y) {
-            for (int x = 0; x < WIDTH; ++x) {
-                const bool set = lcd_test(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
-                                          static_cast<std::uint8_t>(y / PICTURE_SCALE));
-                row[x] = set ? SET_INDEX : CLEAR_INDEX;
-            }
-            check(EGifPutLine(gif_, row, WIDTH));
+        check(EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr));
+        std::vector<GifPixelType> row(static_cast<std::size_t>(width_));
+        for (int y = 0; ok() && y < height_; ++y) {
+            for (int x = 0; x < width_; ++x)
+                row[static_cast<std::size_t>(x)] =
+                    canvas.set(x / scale_, y / scale_) ? SET_INDEX : CLEAR_INDEX;
+            check(EGifPutLine(gif_, row.data(), width_));
         }
     }
 
@@ -110,27 +189,34 @@ class GifFile {
         if (result != GIF_OK && error_.empty()) error_ = GifErrorString(gif_->Error);
     }
 
+    int scale_;
+    int width_;
+    int height_;
     GifFileType* gif_ = nullptr;
     std::string error_;
 };
 
 }  // namespace
 
-std::string write_gif(const std::string& path, const FrameLog& log, SimTime end) {
-    GifFile gif(path);
+std::string write_gif(const std::string& path, const FrameLog& log, SimTime end, int scale) {
+    const auto& entries = log.entries();
+    std::size_t strip_lines = 0;
+    for (const FrameLog::Entry& e : entries)
+        strip_lines = std::max(strip_lines, caption_lines(e.caption).size());
+    Canvas canvas(static_cast<int>(strip_lines));
+    GifFile gif(path, std::clamp(scale, 1, GIF_SCALE_MAX), canvas.height());
     if (!gif.ok()) return gif.error();
     gif.header();
-    const auto& entries = log.entries();
-    if (entries.empty()) {
-        gif.frame(LcdFrame{}, std::max(end, LAST_FRAME_LEAST_MS));
-        return gif.close();
+    if (entries.empty() || entries.front().time > 0) {
+        canvas.draw({0, LcdFrame{}, {}});
+        gif.frame(canvas, entries.empty() ? end : entries.front().time);
     }
-    if (entries.front().time > 0) gif.frame(LcdFrame{}, entries.front().time);
     for (std::size_t i = 0; i < entries.size() && gif.ok(); ++i) {
         const bool last = i + 1 == entries.size();
-        const SimTime until =
-            last ? std::max(end, entries[i].time + LAST_FRAME_LEAST_MS) : entries[i + 1].time;
-        gif.frame(entries[i].frame, until - entries[i].time);
+        // The last picture stays until the run ends; GIF::frame gives it a hundredth at least.
+        const SimTime until = last ? std::max(end, entries[i].time) : entries[i + 1].time;
+        canvas.draw(entries[i]);
+        gif.frame(canvas, until - entries[i].time);
     }
     return gif.close();
 }

@@ -9,24 +9,38 @@
 
 namespace kv20::session {
 
-// The frames of a run as they came on view: only those that differ from the one before, and of
-// several shown at the same simulated moment only the last, which is the one that stayed.
+// The frames of a run as they came on view, with the caption under them: only those that differ
+// from the one before, and of several shown at the same simulated moment only the last, which is
+// the one that stayed.
 class FrameLog {
   public:
     struct Entry {
         SimTime time;
         LcdFrame frame;
+        std::string caption;
+        bool operator==(const Entry&) const = default;
     };
     void add(SimTime time, const LcdFrame& frame);
+    void caption(SimTime time, const std::string& text);
     const std::vector<Entry>& entries() const { return entries_; }
 
   private:
+    void add(Entry entry);
+
     std::vector<Entry> entries_;
+    LcdFrame frame_{};
+    std::string caption_;
 };
 
-// Writes the log as a looping GIF at twice the LCD's size in the window's colours, each frame
-// held for its simulated time (in hundredths of a second, the GIF's unit); the LCD is blank until
-// the first frame, and the last one is held until end. Returns an error text, empty on success.
-std::string write_gif(const std::string& path, const FrameLog& log, SimTime end);
+inline constexpr int GIF_SCALE_DEFAULT = 2;
+inline constexpr int GIF_SCALE_MAX = 8;
+
+// Writes the log as a looping GIF at scale times the LCD's size in the window's colours, each
+// frame held for its simulated time (in hundredths of a second, the GIF's unit); the LCD is blank
+// until the first frame, and the last one is held until end (at least one hundredth). When the
+// run had captions, they show in the instrument's normal font on a strip under the LCD. Returns
+// an error text, empty on success.
+std::string write_gif(const std::string& path, const FrameLog& log, SimTime end,
+                      int scale = GIF_SCALE_DEFAULT);
 
 }  // namespace kv20::session

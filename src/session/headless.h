@@ -1,18 +1,26 @@
-// Playing a scenario file without a display, as fast as the machine allows: what
+// Playing scenario files without a display, as fast as the machine allows: what
 // `kv20 --run FILE --headless` does, and what the tests and the examples' checks use.
 #pragma once
 
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "session/bench.h"
+#include "session/gif.h"
 #include "session/session.h"
 
 namespace kv20::session {
 
 struct HeadlessOptions {
-    std::string gif_path;  // empty: no animation
+    std::string gif_path;      // empty: no animation (one run only)
+    std::string student_path;  // steps given as by hand during the run (one run only)
+    std::string lines_path;    // empty: the telemetry lines are not written
+    std::string report_path;   // empty: no JUnit report
+    int gif_scale = GIF_SCALE_DEFAULT;
 };
 
 inline constexpr int EXIT_ALL_HELD = 0;
@@ -23,20 +31,53 @@ inline constexpr int EXIT_BAD_FILE = 2;
 // file's folder). On failure error holds "FILE:LINE: what is wrong" (or "FILE: ..." when the file
 // itself cannot be read).
 std::optional<Script> load_script(const std::string& path, std::string& error);
+// A student's file for a lesson: inputs only, which the run gives as by hand.
+std::optional<std::vector<Step>> load_student(const std::string& path, std::string& error);
 
-// Runs the file. Writes one line per failed check and last "scenario: N passed, M failed" to out;
-// a bad file is reported on err before anything runs. Returns 0 when every check held, 1 when one
-// failed (or a screenshot or the GIF could not be written), 2 for a file that cannot be read or
-// has a bad line.
-// What a script did when played headless to its end: the telemetry lines, the LCD it ended on and
-// its checks. For comparing a recording's replay with what the window showed.
+// What one headless run is told as it plays, with the simulated time of each.
+struct RunHooks {
+    std::function<void(SimTime, const LcdFrame&)> frame;
+    std::function<void(SimTime, const std::string&)> line;
+    std::function<void(SimTime, const std::string&)> caption;
+    bool keep_lines = false;
+};
+// What a run came to: its checks, when it ended, the LCD it ended on and (if kept) its lines.
 struct Replay {
     std::vector<std::string> lines;
     LcdFrame shown{};
     CheckReport report;
+    SimTime end = 0;
 };
+// Plays the script from power-up to its end: the one place that makes the instrument's host and
+// the session.
+Replay play_script(Script script, const RunHooks& hooks);
+// The same with the lines kept: for comparing a recording's replay with what the window showed.
 Replay replay_script(Script script);
 
+// "12.0 FF 5 1 80 64 0 64": a telemetry line as --lines writes it.
+std::string timed_line(SimTime time, const std::string& line);
+
+// Every telemetry line of a bench into a file with its simulated time, as --lines writes them.
+class LineFile : public BenchObserver {
+  public:
+    explicit LineFile(const Bench& bench) : bench_(bench) {}
+    // Creates (or replaces) the file; returns an error text, empty on success.
+    std::string open(const std::string& path);
+    void line_added(const std::string& line, const TelemetryRecord& record) override;
+
+  private:
+    const Bench& bench_;
+    std::ofstream file_;
+};
+
+// Runs the files one after another, each from power-up. Writes one line per failed check and a
+// summary line per file to out ("scenario: N passed, M failed" for a single file, "scenario
+// FILE: ..." for several); a bad file is reported on err before anything runs and is not played.
+// Returns the worst of the files: 0 when every check held, 1 when one failed (or a screenshot, the
+// GIF, the lines or the report could not be written), 2 for a file that cannot be read or has a
+// bad line.
+int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessOptions& options,
+                 std::ostream& out, std::ostream& err);
 int run_headless(const std::string& scenario_path, const HeadlessOptions& options,
                  std::ostream& out, std::ostream& err);
 

@@ -2,8 +2,10 @@
 // object, so a headless run stays free of a display.
 #include <QImage>
 #include <QImageWriter>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "session/picture.h"
 
@@ -18,22 +20,29 @@ QRgb opaque(std::uint32_t rgb) {
     return 0xFF000000u | rgb;
 }
 
-std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& error) {
+std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& error,
+                                       const Region& part) {
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                             static_cast<int>(bytes.size()), "PNG")) {
         error = "not a readable PNG picture";
         return std::nullopt;
     }
-    if (image.width() != PNG_WIDTH || image.height() != PNG_HEIGHT) {
+    Region at;  // the whole LCD, unless the picture is of the part
+    if (image.width() == part.width * PICTURE_SCALE &&
+        image.height() == part.height * PICTURE_SCALE)
+        at = part;
+    if (image.width() != at.width * PICTURE_SCALE || image.height() != at.height * PICTURE_SCALE) {
         error = "the PNG is " + std::to_string(image.width()) + " x " +
-                std::to_string(image.height()) + " pixels, not the 228 x 128 of a screenshot";
+                std::to_string(image.height()) +
+                " pixels, not the 228 x 128 of a screenshot: only the program's own screenshots "
+                "(or a PBM) can be compared";
         return std::nullopt;
     }
     image = image.convertToFormat(QImage::Format_RGB32);
     LcdFrame frame{};
-    for (int y = 0; y < PNG_HEIGHT; ++y) {
-        for (int x = 0; x < PNG_WIDTH; ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             const QRgb px = image.pixel(x, y) | 0xFF000000u;
             const bool set = px == opaque(PICTURE_SET_RGB);
             if (!set && px != opaque(PICTURE_CLEAR_RGB)) {
@@ -42,15 +51,12 @@ std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& er
                         "screenshot";
                 return std::nullopt;
             }
-            const bool block_set = lcd_test(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
-                                            static_cast<std::uint8_t>(y / PICTURE_SCALE));
+            const auto lx = static_cast<std::uint8_t>(at.x + x / PICTURE_SCALE);
+            const auto ly = static_cast<std::uint8_t>(at.y + y / PICTURE_SCALE);
             const bool first_of_block = x % PICTURE_SCALE == 0 && y % PICTURE_SCALE == 0;
             if (first_of_block) {
-                if (set) {
-                    lcd_plot(frame, static_cast<std::uint8_t>(x / PICTURE_SCALE),
-                             static_cast<std::uint8_t>(y / PICTURE_SCALE), PLOT_SET);
-                }
-            } else if (set != block_set) {
+                if (set) lcd_plot(frame, lx, ly, PLOT_SET);
+            } else if (set != lcd_test(frame, lx, ly)) {
                 error = "the 2 x 2 block at (" + std::to_string(x / PICTURE_SCALE * 2) + "," +
                         std::to_string(y / PICTURE_SCALE * 2) +
                         ") is not of one colour: not a picture written by screenshot";
@@ -61,9 +67,37 @@ std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& er
     return frame;
 }
 
+// Pictures of other kinds, told by their first bytes, so that the message names what the file is.
+const char* other_picture_kind(const std::string& data) {
+    const struct {
+        const char* magic;
+        const char* kind;
+    } kinds[] = {{"\xFF\xD8\xFF", "a JPEG picture"},
+                 {"GIF8", "a GIF picture"},
+                 {"BM", "a BMP picture"},
+                 {"RIFF", "a RIFF (WebP?) file"},
+                 {"II*", "a TIFF picture"},
+                 {"MM\0*", "a TIFF picture"},
+                 {"P2", "a grey PGM picture"},
+                 {"P3", "a colour PPM picture"},
+                 {"P5", "a grey PGM picture"},
+                 {"P6", "a colour PPM picture"},
+                 {"<svg", "an SVG drawing"},
+                 {"<?xml", "an XML file"}};
+    for (const auto& k : kinds)
+        if (data.starts_with(k.magic)) return k.kind;
+    return nullptr;
+}
+
 }  // namespace
 
-std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error) {
+std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
+                                         const Region& part) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a folder, not a picture";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read " + path;
@@ -72,8 +106,17 @@ std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& e
     std::ostringstream bytes;
     bytes << file.rdbuf();
     const std::string data = bytes.str();
-    if (data.starts_with("\x89PNG")) return frame_from_png(data, error);
-    return frame_from_pbm_bytes(data, error);
+    if (data.starts_with("\x89PNG")) return frame_from_png(data, error, part);
+    if (const char* kind = other_picture_kind(data)) {
+        error = std::string(kind) +
+                ", not one the program compares: a PBM (P1 or P4) or a PNG written by screenshot";
+        return std::nullopt;
+    }
+    if (path.ends_with(".png") || path.ends_with(".PNG")) {
+        error = "named .png but not a PNG picture (it does not start as one)";
+        return std::nullopt;
+    }
+    return frame_from_pbm_bytes(data, error, part);
 }
 
 std::string write_lcd_png(const std::string& path, const LcdFrame& frame) {

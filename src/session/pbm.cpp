@@ -64,7 +64,8 @@ void put(LcdFrame& frame, int x, int y, bool set) {
 
 }  // namespace
 
-std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error) {
+std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error,
+                                             const Region& part) {
     const bool plain = bytes.starts_with("P1");
     if (!plain && !bytes.starts_with("P4")) {
         error = "not a PBM picture (it starts with neither P1 nor P4)";
@@ -77,35 +78,42 @@ std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string
         error = "the PBM header has no width and height";
         return std::nullopt;
     }
-    if (*width != LCD_WIDTH || *height != LCD_HEIGHT) {
+    Region at;  // the whole LCD, unless the picture is of the part
+    if (*width == part.width && *height == part.height) at = part;
+    if (*width != at.width || *height != at.height) {
         error = "the picture is " + std::to_string(*width) + " x " + std::to_string(*height) +
                 " pixels, not 114 x 64";
+        if (!part.whole()) {
+            error += " or the " + std::to_string(part.width) + " x " + std::to_string(part.height) +
+                     " of the rectangle";
+        }
         return std::nullopt;
     }
     LcdFrame frame{};
     if (plain) {
-        for (int y = 0; y < LCD_HEIGHT; ++y) {
-            for (int x = 0; x < LCD_WIDTH; ++x) {
+        for (int y = 0; y < at.height; ++y) {
+            for (int x = 0; x < at.width; ++x) {
                 const auto bit = r.plain_bit();
                 if (!bit) {
                     error = "the PBM pixels end early or hold something besides 0 and 1";
                     return std::nullopt;
                 }
-                put(frame, x, y, *bit);
+                put(frame, at.x + x, at.y + y, *bit);
             }
         }
         return frame;
     }
-    constexpr std::size_t row_bytes = (LCD_WIDTH + 7) / 8;
+    const auto row_bytes = static_cast<std::size_t>((at.width + 7) / 8);
     const auto rows = r.raw_rest();
-    if (!rows || rows->size() < row_bytes * LCD_HEIGHT) {
+    if (!rows || rows->size() < row_bytes * static_cast<std::size_t>(at.height)) {
         error = "the PBM pixels end early";
         return std::nullopt;
     }
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-        for (int x = 0; x < LCD_WIDTH; ++x) {
-            const auto byte = static_cast<unsigned char>((*rows)[y * row_bytes + x / 8]);
-            put(frame, x, y, (byte >> (7 - x % 8)) & 1);
+    for (int y = 0; y < at.height; ++y) {
+        for (int x = 0; x < at.width; ++x) {
+            const auto byte = static_cast<unsigned char>(
+                (*rows)[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8)]);
+            put(frame, at.x + x, at.y + y, (byte >> (7 - x % 8)) & 1);
         }
     }
     return frame;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lcd/frame.h"
+#include "session/scenario.h"
 
 namespace kv20::session {
 
@@ -47,10 +48,14 @@ inline void render_lcd_argb(const LcdFrame& frame, int scale, std::uint32_t* out
     render_lcd(frame, scale, PICTURE_SET_ARGB, PICTURE_CLEAR_ARGB, out, stride);
 }
 
-// A PBM file's contents as a frame; on failure error says what is wrong with it.
-std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error);
-// Reads a PBM or a PNG written by a screenshot, by its contents rather than its name.
-std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error);
+// A PBM file's contents as a frame; on failure error says what is wrong with it. With a part of
+// the LCD named, the picture may also be just that part, which lands at its place in the frame.
+std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error,
+                                             const Region& part = {});
+// Reads a PBM or a PNG written by a screenshot, by its contents rather than its name; the same
+// choice of the whole LCD or the part.
+std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
+                                         const Region& part = {});
 // The frame as a PNG at twice its size in the window's colours. Returns an error text, empty on
 // success.
 std::string write_lcd_png(const std::string& path, const LcdFrame& frame);

@@ -65,6 +65,12 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Only the end: a text keeps the blanks it starts with.
+std::string_view trim_end(std::string_view s) {
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
 // Splits off the first field; rest keeps everything after the blanks that end it.
 std::string_view next_field(std::string_view& rest) {
     std::size_t end = 0;
@@ -92,13 +98,69 @@ std::optional<std::uint64_t> whole_number(std::string_view s, std::uint64_t max)
     return value;
 }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at s[i], or 0.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t n = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return n;
+}
+
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
 std::string quoted(std::string_view s) {
     constexpr std::size_t shown = 40;
     std::string q = "\"";
-    q += s.substr(0, shown);
+    q += printable(s.substr(0, shown));
     if (s.size() > shown) q += "...";
     q += '"';
     return q;
+}
+
+// A '#' written "\#" belongs to the text; the first other one starts the comment.
+std::size_t comment_start(std::string_view row) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (row[i] == '#' && (i == 0 || row[i - 1] != '\\')) return i;
+    return std::string_view::npos;
+}
+
+std::string unescape_hashes(std::string_view text) {
+    std::string s;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '#') continue;
+        s += text[i];
+    }
+    return s;
+}
+
+std::string escape_hashes(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        if (c == '#') s += '\\';
+        s += c;
+    }
+    return s;
 }
 
 class LineParser {
@@ -113,13 +175,19 @@ class LineParser {
         if (auto e = parse_time(time, step.time)) return e;
         const std::string_view verb = next_field(rest);
         if (verb.empty()) return fail("a step needs a verb after its time");
-        return parse_verb(verb, rest, step);
+        // A text starts after the one blank that ends the verb: further blanks are part of it.
+        std::string_view raw =
+            text.substr(static_cast<std::size_t>(verb.data() - text.data()) + verb.size());
+        if (!raw.empty()) raw.remove_prefix(1);
+        return parse_verb(verb, rest, raw, step);
     }
 
   private:
     ParseError fail(std::string what) const { return {line_, std::move(what)}; }
 
-    std::optional<ParseError> parse_time(std::string_view text, SimTime& ms) const {
+    // Seconds as the format writes them: digits with at most one '.' and a multiple of 0.1.
+    std::optional<ParseError> parse_seconds(std::string_view text, SimTime& ms,
+                                            std::string_view what) const {
         const std::size_t dot = text.find('.');
         const std::string_view whole = text.substr(0, dot);
         const std::string_view fraction =
@@ -127,42 +195,83 @@ class LineParser {
         const bool well_formed =
             all_digits(whole) && (dot == std::string_view::npos || all_digits(fraction));
         if (!well_formed) {
-            return fail("bad time " + quoted(text) +
+            return fail("bad " + std::string(what) + " " + quoted(text) +
                         ": write seconds as digits with at most one '.', e.g. 0, 2.5 or 3600");
         }
         const auto seconds = whole_number(whole, MAX_TIME_MS / 1000);
-        if (!seconds)
-            return fail("time " + quoted(text) + " is beyond the longest run (1000000 s)");
+        if (!seconds) {
+            return fail(std::string(what) + " " + quoted(text) +
+                        " is beyond the longest run (1000000 s)");
+        }
         std::uint64_t tenths = 0;
         if (!fraction.empty()) {
             tenths = static_cast<std::uint64_t>(fraction[0] - '0');
-            for (char c : fraction.substr(1))
-                if (c != '0') return fail("time " + quoted(text) + " is not a multiple of 0.1 s");
+            for (char c : fraction.substr(1)) {
+                if (c != '0') {
+                    return fail(std::string(what) + " " + quoted(text) +
+                                " is not a multiple of 0.1 s");
+                }
+            }
         }
         ms = *seconds * 1000 + tenths * 100;
-        if (ms > MAX_TIME_MS)
-            return fail("time " + quoted(text) + " is beyond the longest run (1000000 s)");
+        if (ms > MAX_TIME_MS) {
+            return fail(std::string(what) + " " + quoted(text) +
+                        " is beyond the longest run (1000000 s)");
+        }
+        return std::nullopt;
+    }
+
+    std::optional<ParseError> parse_time(std::string_view text, SimTime& ms) const {
+        if (auto e = parse_seconds(text, ms, "time")) return e;
         if (ms < previous_) {
-            return fail("time " + std::string(text) + " goes back: the step before is at " +
+            return fail("time " + printable(text) + " goes back: the step before is at " +
                         format_time(previous_));
         }
         return std::nullopt;
     }
 
-    std::optional<ParseError> expect_count(std::string_view verb, std::string_view rest, int wanted,
-                                           const char* usage) const {
+    // A duration after a word ("over 30", "within 60"): more than nothing.
+    std::optional<ParseError> parse_duration(std::string_view word, std::string_view text,
+                                             SimTime& ms) const {
+        if (auto e = parse_seconds(text, ms, std::string(word) + " time")) return e;
+        if (ms == 0) return fail(std::string(word) + " needs a time above 0, e.g. 30 or 2.5");
+        return std::nullopt;
+    }
+
+    static int count_fields(std::string_view rest) {
         int count = 0;
         while (!rest.empty()) {
             next_field(rest);
             ++count;
         }
+        return count;
+    }
+
+    std::optional<ParseError> expect_count(std::string_view verb, std::string_view rest, int wanted,
+                                           const char* usage) const {
+        const int count = count_fields(rest);
         if (count == wanted) return std::nullopt;
         return fail(std::string(verb) + (count < wanted ? " lacks" : " has too many") +
                     " arguments: write " + usage);
     }
 
+    // Splits "... over S" off the end of rest; over stays 0 without it.
+    std::optional<ParseError> split_trailing_time(std::string_view word, std::string_view& rest,
+                                                  SimTime& ms) const {
+        const std::size_t last = rest.find_last_of(" \t");
+        if (last == std::string_view::npos) return std::nullopt;
+        const std::string_view before = trim_end(rest.substr(0, last));
+        const std::size_t word_start = before.find_last_of(" \t");
+        const std::string_view found =
+            before.substr(word_start == std::string_view::npos ? 0 : word_start + 1);
+        if (found != word) return std::nullopt;
+        if (auto e = parse_duration(word, rest.substr(last + 1), ms)) return e;
+        rest = trim_end(before.substr(0, before.size() - found.size()));
+        return std::nullopt;
+    }
+
     std::optional<ParseError> parse_verb(std::string_view verb, std::string_view rest,
-                                         Step& step) const {
+                                         std::string_view raw, Step& step) const {
         if (verb == "on" || verb == "off") {
             step.verb = verb == "on" ? Verb::on : Verb::off;
             return expect_count(verb, rest, 0, verb == "on" ? "TIME on" : "TIME off");
@@ -171,10 +280,11 @@ class LineParser {
         if (verb == "switch") return parse_switch(rest, step);
         if (verb == "sensor") return parse_sensor(rest, step);
         if (verb == "airspeed") return parse_airspeed(rest, step);
+        if (verb == "say") return parse_say(raw, step);
         if (verb == "expect-line") {
             step.verb = Verb::expect_line;
-            if (rest.empty()) return fail("expect-line needs the telemetry line it expects");
-            step.text = std::string(rest);
+            step.text = collapse_blanks(rest);
+            if (step.text.empty()) return fail("expect-line needs the telemetry line it expects");
             return std::nullopt;
         }
         if (verb == "expect-lamp") {
@@ -186,15 +296,24 @@ class LineParser {
             step.on = rest == "lit";
             return std::nullopt;
         }
-        if (verb == "expect-screen" || verb == "screenshot") {
-            step.verb = verb == "screenshot" ? Verb::screenshot : Verb::expect_screen;
-            if (rest.empty()) return fail(std::string(verb) + " needs a file name");
+        if (verb == "expect-text" || verb == "wait-text") {
+            step.verb = verb == "expect-text" ? Verb::expect_text : Verb::wait_text;
+            return parse_text(verb, raw, step);
+        }
+        if (verb == "expect-screen" || verb == "wait-screen") {
+            step.verb = verb == "expect-screen" ? Verb::expect_screen : Verb::wait_screen;
+            return parse_screen(verb, rest, step);
+        }
+        if (verb == "screenshot") {
+            step.verb = Verb::screenshot;
+            if (rest.empty()) return fail("screenshot needs a file name");
             step.text = std::string(rest);
             return std::nullopt;
         }
         return fail("unknown verb " + quoted(verb) +
-                    " (known: on, off, key, switch, sensor, airspeed, expect-line, expect-lamp, "
-                    "expect-screen, screenshot)");
+                    " (known: on, off, key, switch, sensor, airspeed, say, expect-line, "
+                    "expect-lamp, expect-screen, expect-text, wait-text, wait-screen, "
+                    "screenshot)");
     }
 
     std::optional<ParseError> parse_key(std::string_view rest, Step& step) const {
@@ -226,7 +345,10 @@ class LineParser {
 
     std::optional<ParseError> parse_sensor(std::string_view rest, Step& step) const {
         step.verb = Verb::sensor;
-        if (auto e = expect_count("sensor", rest, 1, "sensor N (0 to 4096)")) return e;
+        if (auto e = split_trailing_time("over", rest, step.over)) return e;
+        if (auto e = expect_count("sensor", rest, 1, "sensor N [over S] (N from 0 to 4096)")) {
+            return e;
+        }
         const auto reading = whole_number(rest, SENSOR_MAX);
         if (!reading) {
             return fail("bad sensor reading " + quoted(rest) + ": a whole number from 0 to 4096");
@@ -237,7 +359,10 @@ class LineParser {
 
     std::optional<ParseError> parse_airspeed(std::string_view rest, Step& step) const {
         step.verb = Verb::airspeed;
-        if (auto e = expect_count("airspeed", rest, 2, "airspeed V mph|kt|km/h")) return e;
+        if (auto e = split_trailing_time("over", rest, step.over)) return e;
+        if (auto e = expect_count("airspeed", rest, 2, "airspeed V mph|kt|km/h [over S]")) {
+            return e;
+        }
         const std::string_view number = next_field(rest);
         constexpr std::uint64_t far_beyond_any_scale = 100000;
         const auto speed = whole_number(number, far_beyond_any_scale);
@@ -257,11 +382,127 @@ class LineParser {
         return std::nullopt;
     }
 
+    std::optional<ParseError> parse_say(std::string_view raw, Step& step) const {
+        step.verb = Verb::say;
+        const std::string text = unescape_hashes(trim(raw));
+        for (std::size_t i = 0; i < text.size();) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\t') {
+                step.text += ' ';
+                ++i;
+            } else if (c < 0x80 && !is_control(c)) {
+                step.text += text[i++];
+            } else if (const std::size_t n = c >= 0x80 ? utf8_length(text, i) : 0; n > 0) {
+                step.text += text.substr(i, n);
+                i += n;
+            } else {
+                return fail("say takes printable text; " + printable(text.substr(i, 1)) +
+                            " is not");
+            }
+        }
+        return std::nullopt;
+    }
+
+    // TEXT [within S]: what the fonts can draw, at most a line of the LCD.
+    std::optional<ParseError> parse_text(std::string_view verb, std::string_view raw,
+                                         Step& step) const {
+        if (step.verb == Verb::wait_text) {
+            if (auto e = split_trailing_time("within", raw, step.within)) return e;
+        }
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
+        step.text = unescape_hashes(raw);
+        if (step.text.empty()) {
+            return fail(std::string(verb) + " needs the text the LCD shows, e.g. " +
+                        std::string(verb) + " EXIT");
+        }
+        for (char c : step.text) {
+            if (c < ' ' || c > '~') {
+                return fail(std::string(verb) + ": the LCD's fonts have no " +
+                            printable(std::string_view(&c, 1)) +
+                            "; the text holds only printable ASCII");
+            }
+        }
+        if (step.text.size() > TEXT_CHECK_MAX_CHARS) {
+            return fail(std::string(verb) + ": " + quoted(step.text) + " is " +
+                        std::to_string(step.text.size()) +
+                        " characters, more than a line of the LCD holds in any of its fonts "
+                        "(19 of the small font)");
+        }
+        return std::nullopt;
+    }
+
+    // FILE [X Y W H] [within S]; a file name may hold blanks.
+    std::optional<ParseError> parse_screen(std::string_view verb, std::string_view rest,
+                                           Step& step) const {
+        if (step.verb == Verb::wait_screen) {
+            if (auto e = split_trailing_time("within", rest, step.within)) return e;
+        }
+        std::vector<std::string_view> fields;
+        for (std::string_view r = rest; !r.empty();) fields.push_back(next_field(r));
+        std::size_t numbers = 0;
+        while (numbers < fields.size() && numbers < 4 &&
+               all_digits(fields[fields.size() - 1 - numbers]))
+            ++numbers;
+        if (fields.size() > 4 && numbers == 4) {
+            int v[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto n = whole_number(fields[fields.size() - 4 + i], 1000);
+                v[i] = n ? static_cast<int>(*n) : 1000;
+            }
+            step.region = {v[0], v[1], v[2], v[3]};
+            const Region& r = step.region;
+            if (r.width == 0 || r.height == 0 || r.x + r.width > LCD_WIDTH ||
+                r.y + r.height > LCD_HEIGHT) {
+                return fail(std::string(verb) + ": the rectangle " + std::to_string(r.x) + " " +
+                            std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+                            std::to_string(r.height) +
+                            " is not inside the 114 x 64 LCD (X Y W H, W and H at least 1)");
+            }
+            const std::string_view last = fields[fields.size() - 5];
+            rest =
+                rest.substr(0, static_cast<std::size_t>(last.data() - rest.data()) + last.size());
+        }
+        if (rest.empty()) {
+            return fail(std::string(verb) + " needs a file name: write " + std::string(verb) +
+                        " FILE [X Y W H]" + (step.verb == Verb::wait_screen ? " [within S]" : ""));
+        }
+        step.text = std::string(rest);
+        return std::nullopt;
+    }
+
     int line_;
     SimTime previous_;
 };
 
 }  // namespace
+
+std::string printable(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = c >= 0x80 ? utf8_length(bytes, i) : (is_control(c) ? 0 : 1);
+        if (n > 0) {
+            s += bytes.substr(i, n);
+            i += n;
+            continue;
+        }
+        s += "\\x";
+        s += hex[c >> 4];
+        s += hex[c & 0xF];
+        ++i;
+    }
+    return s;
+}
+
+std::string collapse_blanks(std::string_view text) {
+    std::string s;
+    for (std::string_view rest = trim(text); !rest.empty();) {
+        if (!s.empty()) s += ' ';
+        s += next_field(rest);
+    }
+    return s;
+}
 
 ParseResult parse_scenario(std::string_view text) {
     ParseResult result;
@@ -275,7 +516,13 @@ ParseResult parse_scenario(std::string_view text) {
         more = end != std::string_view::npos;
         std::string_view row = text.substr(start, more ? end - start : std::string_view::npos);
         start = more ? end + 1 : text.size();
-        const std::size_t hash = row.find('#');
+        // A NUL would cut the line short wherever a text is handed on: say so, not what follows.
+        if (const std::size_t nul = row.find('\0'); nul != std::string_view::npos) {
+            result.error = ParseError{line, "a NUL byte at column " + std::to_string(nul + 1) +
+                                                ": a scenario is a text file"};
+            return result;
+        }
+        const std::size_t hash = comment_start(row);
         if (hash != std::string_view::npos) row = row.substr(0, hash);
         row = trim(row);
         if (row.empty()) continue;
@@ -290,6 +537,41 @@ ParseResult parse_scenario(std::string_view text) {
     return result;
 }
 
+std::string_view verb_name(Verb verb) {
+    switch (verb) {
+        case Verb::on:
+            return "on";
+        case Verb::off:
+            return "off";
+        case Verb::key:
+            return "key";
+        case Verb::switch_calibrate:
+        case Verb::switch_keyfast:
+            return "switch";
+        case Verb::sensor:
+            return "sensor";
+        case Verb::airspeed:
+            return "airspeed";
+        case Verb::say:
+            return "say";
+        case Verb::expect_line:
+            return "expect-line";
+        case Verb::expect_lamp:
+            return "expect-lamp";
+        case Verb::expect_screen:
+            return "expect-screen";
+        case Verb::expect_text:
+            return "expect-text";
+        case Verb::wait_text:
+            return "wait-text";
+        case Verb::wait_screen:
+            return "wait-screen";
+        case Verb::screenshot:
+            return "screenshot";
+    }
+    return "?";
+}
+
 std::string format_time(SimTime ms) {
     std::string s = std::to_string(ms / 1000);
     const SimTime tenths = ms % 1000 / 100;
@@ -300,9 +582,36 @@ std::string format_time(SimTime ms) {
     return s;
 }
 
+namespace {
+// Whether a file name ends in four numbers, which the parser would read as a rectangle.
+bool ends_like_a_rectangle(std::string_view file) {
+    int numbers = 0;
+    while (numbers < 4) {
+        const std::size_t blank = file.find_last_of(" \t");
+        if (blank == std::string_view::npos || !all_digits(file.substr(blank + 1))) return false;
+        file = trim(file.substr(0, blank));
+        ++numbers;
+    }
+    return !file.empty();
+}
+
+// The rectangle as the file writes it; the whole LCD is written out only where a file name would
+// otherwise be read back as a smaller name and a rectangle.
+std::string region_text(const Region& r, const std::string& file) {
+    if (r.whole() && !ends_like_a_rectangle(file)) return {};
+    return " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
+           " " + std::to_string(r.height);
+}
+// Written always: a text or a file name ending in "within N" must not read back as the limit.
+std::string within_text(SimTime within) {
+    return " within " + format_time(within);
+}
+}  // namespace
+
 std::string format_step(const Step& step) {
     std::string s = format_time(step.time) + " ";
     const auto on_off = [](bool on) { return on ? "on" : "off"; };
+    const std::string over = step.over > 0 ? " over " + format_time(step.over) : "";
     switch (step.verb) {
         case Verb::on:
             return s + "on";
@@ -315,16 +624,25 @@ std::string format_step(const Step& step) {
         case Verb::switch_keyfast:
             return s + "switch keyfast " + on_off(step.on);
         case Verb::sensor:
-            return s + "sensor " + std::to_string(step.reading);
+            return s + "sensor " + std::to_string(step.reading) + over;
         case Verb::airspeed:
             return s + "airspeed " + std::to_string(step.speed) + " " +
-                   std::string(name_of(UNIT_NAMES, static_cast<std::uint8_t>(step.unit)));
+                   std::string(name_of(UNIT_NAMES, static_cast<std::uint8_t>(step.unit))) + over;
+        case Verb::say:
+            return step.text.empty() ? s + "say" : s + "say " + escape_hashes(step.text);
         case Verb::expect_line:
             return s + "expect-line " + step.text;
         case Verb::expect_lamp:
             return s + "expect-lamp " + (step.on ? "lit" : "dark");
         case Verb::expect_screen:
-            return s + "expect-screen " + step.text;
+            return s + "expect-screen " + step.text + region_text(step.region, step.text);
+        case Verb::expect_text:
+            return s + "expect-text " + escape_hashes(step.text);
+        case Verb::wait_text:
+            return s + "wait-text " + escape_hashes(step.text) + within_text(step.within);
+        case Verb::wait_screen:
+            return s + "wait-screen " + step.text + region_text(step.region, step.text) +
+                   within_text(step.within);
         case Verb::screenshot:
             return s + "screenshot " + step.text;
     }
@@ -364,6 +682,11 @@ Step input_calibrate(SimTime t, bool on) {
 Step input_keyfast(SimTime t, bool on) {
     Step s = input(t, Verb::switch_keyfast);
     s.on = on;
+    return s;
+}
+Step caption(SimTime t, std::string text) {
+    Step s = input(t, Verb::say);
+    s.text = std::move(text);
     return s;
 }
 

@@ -1,5 +1,6 @@
 // Scenarios: a text file of timed steps that drives the instrument and checks what it shows.
-// One step a line, "TIME VERB ARGUMENTS"; '#' starts a comment. This header is the format and
+// One step a line, "TIME VERB ARGUMENTS"; '#' starts a comment (a text may hold it as "\#"). This
+// header is the format and
 // nothing else: no clock, no files, so it builds anywhere the core builds.
 #pragma once
 
@@ -19,6 +20,10 @@ inline constexpr SimTime TICK_MS = 100;
 inline constexpr SimTime SPLASH_FRAME_MS = 30;
 // Longest run a file may ask for: beyond a few days a run is more likely a typo than a plan.
 inline constexpr SimTime MAX_TIME_MS = SimTime{1'000'000} * 1000;
+// How long a wait looks for what it waits for unless the file says "within S".
+inline constexpr SimTime WAIT_WITHIN_MS = SimTime{600} * 1000;
+// The longest text a text check can look for: a line of the small font across the LCD.
+inline constexpr std::size_t TEXT_CHECK_MAX_CHARS = 19;
 
 enum class Verb : std::uint8_t {
     on,
@@ -28,14 +33,28 @@ enum class Verb : std::uint8_t {
     switch_keyfast,
     sensor,
     airspeed,
+    say,
     expect_line,
     expect_lamp,
     expect_screen,
+    expect_text,
+    wait_text,
+    wait_screen,
     screenshot,
 };
 
 // The airspeed verb's units, as the file spells them.
 enum class SpeedUnit : std::uint8_t { mph, kt, kmh };
+
+// The part of the LCD a screen check compares; the whole LCD unless the file names one.
+struct Region {
+    int x = 0;
+    int y = 0;
+    int width = LCD_WIDTH;
+    int height = LCD_HEIGHT;
+    bool whole() const { return width == LCD_WIDTH && height == LCD_HEIGHT; }
+    bool operator==(const Region&) const = default;
+};
 
 struct Step {
     SimTime time = 0;
@@ -47,12 +66,24 @@ struct Step {
     std::uint32_t reading = 0;        // sensor, and airspeed's chosen reading
     std::uint32_t speed = 0;          // airspeed as written
     SpeedUnit unit = SpeedUnit::mph;  // airspeed as written
-    std::string text;  // expect-line's line; the file of expect-screen and screenshot as written
+    // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes.
+    SimTime over = 0;
+    SimTime within = WAIT_WITHIN_MS;  // waits
+    Region region;                    // expect-screen and wait-screen
+    // expect-line's line (blanks collapsed); the text of say, expect-text and wait-text; the file
+    // of expect-screen, wait-screen and screenshot as written.
+    std::string text;
 
     bool is_input() const { return verb <= Verb::airspeed; }
+    // Inputs and captions: what a recording keeps so that its replay shows the same.
+    bool is_recorded() const { return is_input() || verb == Verb::say; }
+    bool is_wait() const { return verb == Verb::wait_text || verb == Verb::wait_screen; }
     bool is_check() const {
         return verb == Verb::expect_line || verb == Verb::expect_lamp ||
-               verb == Verb::expect_screen;
+               verb == Verb::expect_screen || verb == Verb::expect_text || is_wait();
+    }
+    bool compares_screen() const {
+        return verb == Verb::expect_screen || verb == Verb::wait_screen;
     }
 };
 
@@ -72,6 +103,15 @@ struct ParseResult {
 // ".5", and anything that is not a plain decimal number.
 ParseResult parse_scenario(std::string_view text);
 
+// Bytes from a file made safe to print: control bytes, DEL and bytes that are not UTF-8 as \xNN,
+// well-formed UTF-8 as it is.
+std::string printable(std::string_view bytes);
+// Runs of blanks and tabs as one blank, none at either end: how telemetry lines compare.
+std::string collapse_blanks(std::string_view text);
+
+// The verb as the file writes it ("expect-text"; "switch" for both switches).
+std::string_view verb_name(Verb verb);
+
 // "12.3" for 12300 ms, "5" for 5000: the shortest text the parser reads back as the same time.
 std::string format_time(SimTime ms);
 // The step as one line of the format, as a recorder writes it ("12.3 key push").
@@ -84,5 +124,6 @@ Step input_key(SimTime t, KeyEvent key);
 Step input_sensor(SimTime t, std::uint32_t reading);
 Step input_calibrate(SimTime t, bool on);
 Step input_keyfast(SimTime t, bool on);
+Step caption(SimTime t, std::string text);
 
 }  // namespace kv20::session

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class SessionTarget {
     virtual void set_calibrate(bool on) = 0;
     virtual void set_keyfast(bool on) = 0;
     virtual void tick() = 0;
+    // The sensor reading the instrument is given now (where a ramp starts from).
+    virtual std::uint32_t sensor_reading() const = 0;
     // From "ON" until that power cycle has ended.
     virtual bool powered() const = 0;
 
@@ -47,11 +50,24 @@ struct Script {
     std::string folder;  // where screenshot files go
     std::vector<Step> steps;
     std::vector<LcdFrame> pictures;  // Step::picture indexes these
+    // Inputs given as by hand at their times (a student's part in a lesson): a wait does not hold
+    // them back, and they do not move when it ends.
+    std::vector<Step> by_hand;
+};
+
+// One check as it came out, for a report that lists every check.
+struct CheckResult {
+    int line = 0;
+    Verb verb = Verb::expect_line;
+    bool passed = false;
+    std::string message;  // what failed, without "FILE:LINE: "
 };
 
 struct CheckReport {
     int passed = 0;
     int failed = 0;
+    // Every check in the order given, and every screenshot that could not be written.
+    std::vector<CheckResult> checks;
     // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
     std::vector<std::string> failures;
     bool screenshot_failed = false;
@@ -67,10 +83,16 @@ class Session {
     std::function<void(const std::string& failure)> on_failure;
     // Told of every input as it is given to the instrument, with the time it is stamped with.
     std::function<void(const Step& input)> on_input;
+    // Told of every caption as a say step gives it (empty: the caption is cleared).
+    std::function<void(const std::string& caption)> on_caption;
+    // The caption on view: the text of the last say step given.
+    const std::string& caption() const { return caption_; }
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
-    bool finished() const { return queue_.empty(); }
+    bool finished() const { return queue_.empty() && live_.empty() && !ramp_; }
+    // A wait step holds the steps after it until the LCD shows what it waits for.
+    bool waiting() const;
     const CheckReport& report() const { return report_; }
     // Every input given so far, scripted or live, in the order given: replaying these steps from
     // the start gives the same run.
@@ -113,18 +135,45 @@ class Session {
     bool live_input(Step input);
 
   private:
+    // Where the next step comes from: a ramp's next setting, the file, or the user's hand. At one
+    // time, in that order.
+    enum class Source : std::uint8_t { none, ramp, file, live };
+    struct Ramp {
+        SimTime start = 0;
+        SimTime end = 0;
+        SimTime next = 0;    // time of the next setting
+        bool speed = false;  // a ramp in speed (airspeed) or in raw readings (sensor)
+        std::uint8_t unit = 0;
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+    };
+
+    Source next_source(bool only_before_now) const;
+    bool file_blocked() const;
+    void give_from(Source source);
+    void give_ramp_setting();
+    void start_ramp(const Step& step);
+    void look_for_wait();
     void give(const Step& step);
     void check(const Step& step);
+    std::string check_failure(const Step& step) const;
+    void pass(const Step& step);
     void fail(const Step& step, const std::string& what);
     std::string where(const Step& step) const;
 
     SessionTarget& target_;
     Script script_;
     std::deque<Step> queue_;
+    std::deque<Step> live_;  // inputs given by hand: a wait does not hold them back
     std::vector<Step> inputs_;
     CheckReport report_;
     SimTime now_ = 0;
     bool resting_ = false;
+    std::optional<Ramp> ramp_;
+    std::string caption_;
+    // The wait at the head of the file has looked at the LCD since it last changed.
+    bool wait_looked_ = false;
+    std::optional<LcdFrame> wait_seen_;  // the LCD as that wait last saw it
 };
 
 // Which pixels differ between two frames, for a screen check's message.
@@ -134,5 +183,8 @@ struct FrameDifference {
 };
 FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actual,
                                  std::size_t first_wanted = 5);
+// The same within a region of the LCD only.
+FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actual,
+                                 const Region& region, std::size_t first_wanted = 5);
 
 }  // namespace kv20::session

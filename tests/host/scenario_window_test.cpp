@@ -216,6 +216,26 @@ void ScenarioWindowTest::command_line_data() {
     row("headless busy", {"--headless", "--on", "--busy-loop"}, 2, "--busy-loop needs the window");
     row("headless gif in real time", {"--headless", "--on", "--gif", "a.gif"}, 2,
         "--gif needs --headless and --run");
+    row("lessons for CI",
+        {"--run", "a", "--run", "b", "--headless", "--report", "r.xml", "--lines", "l.txt"}, 0, "");
+    row("lesson and student", {"--run", "a", "--headless", "--student", "s"}, 0, "");
+    row("lines in the window", {"--run", "a", "--lines", "l.txt"}, 0, "");
+    row("gif scale", {"--run", "a", "--headless", "--gif", "a.gif", "--gif-scale", "8"}, 0, "");
+    row("gif scale zero", {"--run", "a", "--headless", "--gif", "g", "--gif-scale", "0"}, 2,
+        "Bad --gif-scale '0'");
+    row("gif scale nine", {"--run", "a", "--headless", "--gif", "g", "--gif-scale", "9"}, 2,
+        "Bad --gif-scale '9'");
+    row("gif scale alone", {"--run", "a", "--headless", "--gif-scale", "3"}, 2,
+        "--gif-scale needs --gif");
+    row("two runs in the window", {"--run", "a", "--run", "b"}, 2, "several need --headless");
+    row("two runs, one gif", {"--run", "a", "--run", "b", "--headless", "--gif", "g"}, 2,
+        "go with one --run");
+    row("report in the window", {"--run", "a", "--report", "r.xml"}, 2,
+        "need --headless and --run");
+    row("student in the window", {"--run", "a", "--student", "s"}, 2, "need --headless and --run");
+    row("report in real time", {"--headless", "--on", "--report", "r.xml"}, 2,
+        "need --headless and --run");
+    row("busy loop and lines", {"--busy-loop", "--lines", "l.txt"}, 0, "");
 }
 
 void ScenarioWindowTest::command_line() {

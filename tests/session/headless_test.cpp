@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "session_files.h"
 
@@ -82,34 +83,80 @@ TEST(Headless, AScreenshotThatCannotBeWrittenFailsTheRun) {
         << out.str();
 }
 
+// The GIF's delays of a run: image count, the sum of the delays and the picture's size.
+struct GifTiming {
+    int width = 0;
+    int height = 0;
+    std::vector<int> delays;
+    int total() const {
+        int t = 0;
+        for (int d : delays) t += d;
+        return t;
+    }
+};
+
+GifTiming read_gif_timing(const std::string& path) {
+    GifTiming timing;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+    EXPECT_NE(file, nullptr) << GifErrorString(error);
+    if (file == nullptr) return timing;
+    EXPECT_EQ(DGifSlurp(file), GIF_OK);
+    timing.width = file->SWidth;
+    timing.height = file->SHeight;
+    for (int i = 0; i < file->ImageCount; ++i) {
+        GraphicsControlBlock gcb{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(file, i, &gcb), GIF_OK);
+        timing.delays.push_back(gcb.DelayTime);
+    }
+    DGifCloseFile(file, &error);
+    return timing;
+}
+
 TEST(Headless, TheAnimationHasTheSimulatedTiming) {
     TempFolder dir;
     std::ostringstream out, err;
-    const std::string gif = dir.path("run.gif");
+    HeadlessOptions options;
+    options.gif_path = dir.path("run.gif");
     ASSERT_EQ(
-        run_headless(dir.write("a.scenario", "0 on\n3 key push\n5 key push\n"), {gif}, out, err),
+        run_headless(dir.write("a.scenario", "0 on\n3 key push\n5 key push\n"), options, out, err),
         EXIT_ALL_HELD)
         << err.str();
-    int error = 0;
-    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
-    ASSERT_NE(file, nullptr) << GifErrorString(error);
-    ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    EXPECT_EQ(file->SWidth, 228);
-    EXPECT_EQ(file->SHeight, 128);
+    const GifTiming gif = read_gif_timing(options.gif_path);
+    EXPECT_EQ(gif.width, 228);
+    EXPECT_EQ(gif.height, 128);
     // The splash's moving frames, each 3/100 s, then the main screen, the menu and the main
-    // screen again; the whole lasts the run's 5 s plus a last frame held for a second.
-    ASSERT_GT(file->ImageCount, 50);
-    int total = 0;
-    for (int i = 0; i < file->ImageCount; ++i) {
-        GraphicsControlBlock gcb{};
-        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &gcb), GIF_OK);
-        if (i < 10) {
-            EXPECT_EQ(gcb.DelayTime, 3) << "frame " << i;
-        }
-        total += gcb.DelayTime;
+    // screen again, which came at 5 s when the run ended: it is held the one hundredth a GIF
+    // can say, so the whole lasts the run's 5 s and no more.
+    ASSERT_GT(gif.delays.size(), 50u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(gif.delays[i], 3) << "frame " << i;
+    EXPECT_EQ(gif.delays.back(), 1);
+    EXPECT_EQ(gif.total(), 501);
+}
+
+TEST(Headless, TheLastFrameIsHeldToTheEndOfTheRunAtTheChosenScale) {
+    TempFolder dir;
+    const struct {
+        const char* text;
+        int scale;
+        int last_delay;  // hundredths
+    } cases[] = {
+        {"0 on\n3 key push\n5 expect-lamp dark\n", 2, 200},  // the menu from 3 s to the end at 5 s
+        {"0 on\n3 key push\n3 expect-lamp dark\n", 1, 1},
+        {"0 on\n3 key push\n20 expect-lamp dark\n", 3, 1700},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        HeadlessOptions options;
+        options.gif_path = dir.path("run.gif");
+        options.gif_scale = c.scale;
+        ASSERT_EQ(run_headless(dir.write("a.scenario", c.text), options, out, err), EXIT_ALL_HELD);
+        const GifTiming gif = read_gif_timing(options.gif_path);
+        EXPECT_EQ(gif.width, 114 * c.scale) << c.text;
+        EXPECT_EQ(gif.height, 64 * c.scale) << c.text;
+        ASSERT_FALSE(gif.delays.empty());
+        EXPECT_EQ(gif.delays.back(), c.last_delay) << c.text;
     }
-    EXPECT_EQ(total, 600);
-    DGifCloseFile(file, &error);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
 
         ParseResult parsed = parse_scenario(window.text_at_end);
         ASSERT_FALSE(parsed.error) << parsed.error->what << "\n" << window.text_at_end;
-        const Replay whole = replay_script({"whole", "", std::move(parsed.steps), {}});
+        const Replay whole = replay_script({"whole", "", std::move(parsed.steps), {}, {}});
         EXPECT_EQ(whole.lines, window.lines_at_end) << "seed " << seed;
         EXPECT_EQ(whole.shown, window.shown_at_end) << "seed " << seed;
         EXPECT_EQ(whole.report.failed, 0) << "seed " << seed << "\n" << window.text_at_end;

@@ -161,6 +161,23 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 expect-screen", 1, "needs a file name"},
         {"1 screenshot   # no name", 1, "needs a file name"},
         {"1 ON", 1, "unknown verb \"ON\""},
+        {"1 sensor 500 over", 1, "too many arguments"},
+        {"1 sensor 500 over 0", 1, "over needs a time above 0"},
+        {"1 sensor 500 over 0.25", 1, "over time \"0.25\" is not a multiple of 0.1"},
+        {"1 airspeed 90 mph over soon", 1, "bad over time \"soon\""},
+        {"1 airspeed 90 over 5", 1, "lacks arguments"},
+        {"1 expect-text", 1, "needs the text the LCD shows"},
+        {"1 expect-text \xC3\xA9t\xC3\xA9", 1, "the LCD's fonts have no \\xc3"},
+        {"1 expect-text ABCDEFGHIJKLMNOPQRST", 1, "20 characters, more than a line"},
+        {"1 wait-text EXIT within 0", 1, "within needs a time above 0"},
+        {"1 wait-text within 5", 1, "needs the text"},
+        {"1 wait-screen a.pbm within x", 1, "bad within time \"x\""},
+        {"1 expect-screen a.pbm 0 0 115 1", 1, "not inside the 114 x 64 LCD"},
+        {"1 expect-screen a.pbm 100 60 14 5", 1, "not inside"},
+        {"1 expect-screen a.pbm 0 0 0 4", 1, "not inside"},
+        {"1 wait-screen within 5", 1, "needs a file name"},
+        {"1 say hello\x07", 1, "say takes printable text; \\x07 is not"},
+        {"1 say caf\xE9", 1, "\\xe9 is not"},
     };
     for (const auto& c : cases) {
         const ParseResult r = parse_scenario(c.text);
@@ -169,6 +186,86 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         EXPECT_NE(r.error->what.find(c.says), std::string::npos)
             << c.text << " gave: " << r.error->what;
     }
+}
+
+TEST(ScenarioParse, TheVerbsOfLessons) {
+    Step s = only_step("1 expect-text EXIT");
+    EXPECT_EQ(s.verb, Verb::expect_text);
+    EXPECT_EQ(s.text, "EXIT");
+    // The text is the rest of the line after one blank: more blanks belong to it, and "\#" is a #.
+    EXPECT_EQ(only_step("1 expect-text   *** DONE ***   ").text, "  *** DONE ***");
+    EXPECT_EQ(only_step("1 expect-text A\\#1 # a comment").text, "A#1");
+    EXPECT_EQ(only_step("1 expect-text D  0.0").text, "D  0.0");
+
+    s = only_step("2 wait-text MAX AIRSPEED");
+    EXPECT_EQ(s.verb, Verb::wait_text);
+    EXPECT_EQ(s.text, "MAX AIRSPEED");
+    EXPECT_EQ(s.within, 600000u);
+    s = only_step("2 wait-text FLIGHT T/O: 40 within 2.5");
+    EXPECT_EQ(s.text, "FLIGHT T/O: 40");
+    EXPECT_EQ(s.within, 2500u);
+
+    s = only_step("3 expect-screen menu pic.pbm 8 16 40 9");
+    EXPECT_EQ(s.verb, Verb::expect_screen);
+    EXPECT_EQ(s.text, "menu pic.pbm");
+    EXPECT_EQ(s.region, (Region{8, 16, 40, 9}));
+    s = only_step("3 expect-screen 2024 5 6.pbm");  // numbers in a name are no rectangle
+    EXPECT_EQ(s.text, "2024 5 6.pbm");
+    EXPECT_TRUE(s.region.whole());
+    s = only_step("4 wait-screen a.pbm 0 0 114 8 within 30");
+    EXPECT_EQ(s.verb, Verb::wait_screen);
+    EXPECT_EQ(s.region, (Region{0, 0, 114, 8}));
+    EXPECT_EQ(s.within, 30000u);
+    s = only_step("4 wait-screen a.pbm");
+    EXPECT_TRUE(s.region.whole());
+    EXPECT_EQ(s.within, 600000u);
+
+    s = only_step("5 airspeed 120 kt over 30");
+    EXPECT_EQ(s.verb, Verb::airspeed);
+    EXPECT_EQ(s.speed, 120u);
+    EXPECT_EQ(s.over, 30000u);
+    s = only_step("5 sensor 900 over 0.5");
+    EXPECT_EQ(s.reading, 900u);
+    EXPECT_EQ(s.over, 500u);
+    EXPECT_EQ(only_step("5 sensor 900").over, 0u);
+
+    s = only_step("6 say Push the knob: \\#1 of 3   ");
+    EXPECT_EQ(s.verb, Verb::say);
+    EXPECT_EQ(s.text, "Push the knob: #1 of 3");
+    EXPECT_EQ(only_step("6 say").text, "");
+    EXPECT_EQ(only_step("6 say Gr\xC3\xBC\xC3\x9F Gott").text, "Gr\xC3\xBC\xC3\x9F Gott");
+}
+
+// The README lets blanks between fields run on; a telemetry line is its fields.
+TEST(ScenarioParse, ExpectLineCollapsesRunsOfBlanksAndTabs) {
+    for (const char* line : {"1 expect-line FF  5 1 80 0 0 0", "1 expect-line FF\t5 1 80 0 0 0",
+                             "1 expect-line FF 5 1 80 0 \t 0    0  "})
+        EXPECT_EQ(only_step(line).text, "FF 5 1 80 0 0 0") << line;
+}
+
+// An error message must not hand the file's bytes to the terminal.
+TEST(ScenarioParse, ErrorsShowControlBytesAndBrokenUtf8Escaped) {
+    const struct {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"1 key \x1b[2Jpush", "unknown key \"\\x1b[2Jpush\""},
+        {"1 jump\x07\x7f", "unknown verb \"jump\\x07\\x7f\""},
+        {"1 key \xff\xfe", "unknown key \"\\xff\\xfe\""},
+        {"1 key \xC3(", "unknown key \"\\xc3(\""},
+        {"1 key gr\xC3\xBCn", "unknown key \"gr\xC3\xBCn\""},  // well-formed UTF-8 stays
+        {"1\x1b on", "bad time \"1\\x1b\""},
+        {std::string("0 on\n1 key\0 push", 17), "a NUL byte at column 6"},
+        {std::string("1 say a\0b", 9), "a NUL byte at column 8"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult r = parse_scenario(c.text);
+        ASSERT_TRUE(r.error) << printable(c.text);
+        EXPECT_NE(r.error->what.find(c.says), std::string::npos) << r.error->what;
+        for (char ch : r.error->what)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << r.error->what;
+    }
+    EXPECT_EQ(printable("a\x1b\xe2\x82\xac\xed\xa0\x80"), "a\\x1b\xe2\x82\xac\\xed\\xa0\\x80");
 }
 
 TEST(ScenarioParse, FullScaleIsTheLastSpeedAccepted) {
@@ -192,6 +289,17 @@ TEST(ScenarioFormat, StepsPrintAsTheyParse) {
         "7 expect-lamp lit",
         "8 expect-screen a b.pbm",
         "9 screenshot out.png",
+        "10 expect-text *** DONE ***",
+        "10 expect-text A\\#1",
+        "11 wait-text EXIT within 600",
+        "11 wait-text EXIT within 5 within 30",
+        "12 expect-screen a b 1 2 3 4 0 0 114 64",
+        "12 expect-screen a.pbm 1 2 3 4",
+        "12 wait-screen a.pbm 1 2 3 4 within 2.5",
+        "13 airspeed 90 mph over 60",
+        "13 sensor 100 over 0.5",
+        "14 say Push the knob \\#2",
+        "14 say",
     };
     for (const char* line : lines) EXPECT_EQ(format_step(only_step(line)), line);
     EXPECT_EQ(format_time(0), "0");

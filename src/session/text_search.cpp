@@ -1,0 +1,227 @@
+#include "session/text_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "lcd/text.h"
+
+namespace kv20::session {
+
+namespace {
+
+// The LCD as 114 columns of 64 rows each, bit y being row y: a cell of any height is then one
+// shift and one mask per column.
+using Columns = std::array<std::uint64_t, LCD_WIDTH>;
+
+Columns columns_of(const LcdFrame& frame) {
+    Columns columns{};
+    for (int page = 0; page < LCD_PAGES; ++page)
+        for (int x = 0; x < LCD_WIDTH; ++x)
+            columns[static_cast<std::size_t>(x)] |= std::uint64_t{frame.bytes[page * LCD_WIDTH + x]}
+                                                    << (8 * page);
+    return columns;
+}
+
+enum class Style : std::uint8_t {
+    small,
+    small_inverted,
+    normal,
+    normal_inverted,
+    normal_tall,
+    big
+};
+
+const char* style_name(Style style) {
+    switch (style) {
+        case Style::small:
+            return "small";
+        case Style::small_inverted:
+            return "small inverted";
+        case Style::normal:
+            return "normal";
+        case Style::normal_inverted:
+            return "normal inverted";
+        case Style::normal_tall:
+            return "normal double height";
+        case Style::big:
+            return "big";
+    }
+    return "";
+}
+
+constexpr std::array<Style, 6> STYLES = {Style::small,       Style::small_inverted,
+                                         Style::normal,      Style::normal_inverted,
+                                         Style::normal_tall, Style::big};
+
+int cell_height(Style style) {
+    switch (style) {
+        case Style::normal_tall:
+            return 16;
+        case Style::big:
+            return 32;
+        default:
+            return 8;
+    }
+}
+
+bool big_font_has(char c) {
+    return c == ' ' || c == '+' || (c >= '-' && c <= '9');
+}
+
+// The cells the text occupies when drawn in style, as the columns of a frame cleared before.
+struct Stencil {
+    int width = 0;
+    int height = 0;
+    std::uint64_t mask = 0;
+    std::array<std::uint64_t, LCD_WIDTH> columns{};
+};
+
+// False when the style cannot draw the text or it would not fit across the LCD.
+bool draw_stencil(Style style, std::string_view text, Stencil& s) {
+    char buffer[TEXT_MAX_CHARS + 1] = {};
+    if (text.size() > TEXT_MAX_CHARS) return false;
+    text.copy(buffer, text.size());
+    LcdFrame scratch{};
+    int width = 0;
+    switch (style) {
+        case Style::small:
+        case Style::small_inverted:
+            // Drawn one row down, so the cell's blank top row lands on row 0.
+            text_small(scratch, 0, 1, buffer, style == Style::small ? 100 : 0);
+            width = 6 * static_cast<int>(text.size());
+            break;
+        case Style::normal:
+        case Style::normal_inverted:
+            text_normal(scratch, 0, 0, buffer, TEXT_NORMAL_HEIGHT, 1,
+                        style == Style::normal ? TEXT_PLAIN : TEXT_INVERTED);
+            width = 8 * static_cast<int>(text.size());
+            break;
+        case Style::normal_tall:
+            text_normal(scratch, 0, 0, buffer, TEXT_DOUBLE_HEIGHT, 1, TEXT_PLAIN);
+            width = 8 * static_cast<int>(text.size());
+            break;
+        case Style::big:
+            for (char c : text) {
+                if (!big_font_has(c)) return false;
+                width += c == '-' || c == '.' || c == '+' ? 12 : 22;
+            }
+            text_big(scratch, 0, 0, buffer);
+            break;
+    }
+    if (width > LCD_WIDTH) return false;
+    const Columns drawn = columns_of(scratch);
+    s.width = width;
+    s.height = cell_height(style);
+    s.mask = s.height == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << s.height) - 1;
+    for (int c = 0; c < width; ++c)
+        s.columns[static_cast<std::size_t>(c)] = drawn[static_cast<std::size_t>(c)] & s.mask;
+    return true;
+}
+
+// Pixels beyond the right edge were clipped, so they read as clear.
+bool matches_at(const Columns& lcd, const Stencil& s, int x, int y) {
+    for (int c = 0; c < s.width; ++c) {
+        const int at = x + c;
+        const std::uint64_t column = at < LCD_WIDTH ? lcd[static_cast<std::size_t>(at)] : 0;
+        if (((column >> y) & s.mask) != s.columns[static_cast<std::size_t>(c)]) return false;
+    }
+    return true;
+}
+
+bool found(const Columns& lcd, const Stencil& s) {
+    for (int y = 0; y + s.height <= LCD_HEIGHT; ++y)
+        for (int x = 0; x < LCD_WIDTH; ++x)
+            if (matches_at(lcd, s, x, y)) return true;
+    return false;
+}
+
+// One stencil per glyph of a style, for reading the screen back.
+struct Glyph {
+    char code;
+    Stencil stencil;
+};
+
+std::vector<Glyph> glyphs_of(Style style) {
+    std::vector<Glyph> glyphs;
+    for (char c = ' '; c <= '~'; ++c) {
+        Glyph g{c, {}};
+        if (draw_stencil(style, std::string_view(&c, 1), g.stencil)) glyphs.push_back(g);
+    }
+    return glyphs;
+}
+
+const Glyph* glyph_at(const Columns& lcd, const std::vector<Glyph>& glyphs, int x, int y,
+                      bool blank_allowed) {
+    for (const Glyph& g : glyphs) {
+        if (g.code == ' ' && !blank_allowed) continue;
+        if (matches_at(lcd, g.stencil, x, y)) return &g;
+    }
+    return nullptr;
+}
+
+bool has_letter_or_digit(const std::string& s) {
+    for (char c : s)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    return false;
+}
+
+}  // namespace
+
+bool lcd_shows_text(const LcdFrame& frame, std::string_view text) {
+    if (text.empty()) return false;
+    const Columns lcd = columns_of(frame);
+    Stencil s;
+    for (Style style : STYLES)
+        if (draw_stencil(style, text, s) && found(lcd, s)) return true;
+    return false;
+}
+
+std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
+    const Columns lcd = columns_of(frame);
+    std::vector<ShownText> shown;
+    for (Style style : STYLES) {
+        const std::vector<Glyph> glyphs = glyphs_of(style);
+        const int height = cell_height(style);
+        for (int y = 0; y + height <= LCD_HEIGHT; ++y) {
+            for (int x = 0; x < LCD_WIDTH;) {
+                const Glyph* first = glyph_at(lcd, glyphs, x, y, false);
+                if (first == nullptr) {
+                    ++x;
+                    continue;
+                }
+                std::string text;
+                int end = x;
+                for (const Glyph* g = first; g != nullptr && end < LCD_WIDTH;
+                     g = glyph_at(lcd, glyphs, end, y, true)) {
+                    text += g->code;
+                    end += g->stencil.width;
+                }
+                while (text.back() == ' ') text.pop_back();
+                if (has_letter_or_digit(text)) shown.push_back({text, style_name(style), x, y});
+                x = end;
+            }
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return shown;
+}
+
+std::string describe_texts_on_lcd(const LcdFrame& frame) {
+    const std::vector<ShownText> shown = texts_on_lcd(frame);
+    if (shown.empty()) return "it shows no text in any of the instrument's fonts";
+    constexpr std::size_t listed = 12;
+    std::string s = "it shows";
+    for (std::size_t i = 0; i < shown.size() && i < listed; ++i) {
+        s += i == 0 ? " \"" : ", \"";
+        s += shown[i].text + "\" (" + shown[i].style + " at " + std::to_string(shown[i].x) + "," +
+             std::to_string(shown[i].y) + ")";
+    }
+    if (shown.size() > listed) s += " and " + std::to_string(shown.size() - listed) + " more";
+    return s;
+}
+
+}  // namespace kv20::session

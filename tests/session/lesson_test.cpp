@@ -1,0 +1,434 @@
+// Lessons on the simulated clock: ramps of the sensor, waits that hold the file until the LCD
+// shows something, captions, a student's inputs beside a lesson, screen checks of a rectangle,
+// and what a headless run writes for them (telemetry lines, a JUnit report, several files).
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "measure/sensor_reading.h"
+#include "session/bench.h"
+#include "session/headless.h"
+#include "session/picture.h"
+#include "session_files.h"
+
+namespace kv20::session {
+namespace {
+
+using test_files::TempFolder;
+
+Script script_of(const std::string& text, std::vector<Step> by_hand = {}) {
+    ParseResult parsed = parse_scenario(text);
+    EXPECT_FALSE(parsed.error) << text << ": " << (parsed.error ? parsed.error->what : "");
+    Script script;
+    script.name = "lesson";
+    script.steps = std::move(parsed.steps);
+    script.by_hand = std::move(by_hand);
+    return script;
+}
+
+// A headless run kept whole, so a test can look at the session and the instrument afterwards.
+struct Played {
+    explicit Played(Script script) : bench(pacer, in, std::move(script)) {
+        bench.stop_when_played = true;
+    }
+    void play() { bench.run(); }
+    InstantPacer pacer;
+    Instrument in{};
+    Bench bench;
+    Session& session = bench.session();
+};
+
+// A bench without a clock of its own: the test moves the session's clock itself.
+struct NoClock : Pacer {
+    Clock clock() const override { return Clock::none; }
+};
+
+std::uint32_t mph(std::uint32_t speed) {
+    return sensor_reading_for(speed, UNIT_MPH).reading;
+}
+
+// The sensor reading on every tick, once that tick's steps have acted (the instrument stays off,
+// so nothing but the steps and the ramps moves the clock's way).
+std::map<SimTime, std::uint32_t> readings(const std::string& text, SimTime until) {
+    NoClock pacer;
+    Instrument in{};
+    Bench bench(pacer, in, script_of(text));
+    Session& session = bench.session();
+    std::map<SimTime, std::uint32_t> at;
+    while (session.now() <= until) {
+        while (session.step_due()) session.give_step();
+        at[session.now()] = in.adc_input;
+        session.advance();
+    }
+    return at;
+}
+
+TEST(Ramps, TheSensorFollowsAStraightLineSetEveryTenthOfASecond) {
+    const std::uint32_t from60 = settled_speed(mph(60), UNIT_MPH);
+    const struct {
+        const char* text;
+        std::vector<std::pair<SimTime, std::uint32_t>> expected;
+    } cases[] = {
+        {"1 sensor 1000 over 10",
+         {{1000, 0},
+          {1100, 10},
+          {1200, 20},
+          {6000, 500},
+          {10900, 990},
+          {11000, 1000},
+          {15000, 1000}}},
+        {"1 sensor 1000\n2 sensor 0 over 4", {{2000, 1000}, {3000, 750}, {4000, 500}, {6000, 0}}},
+        // In speed, not in readings: half the time is half the speed.
+        {"1 airspeed 100 mph over 10",
+         {{1000, 0}, {6000, mph(50)}, {8500, mph(75)}, {11000, mph(100)}}},
+        {"1 airspeed 100 kt over 2",
+         {{2000, sensor_reading_for(50, UNIT_KNOTS).reading},
+          {3000, sensor_reading_for(100, UNIT_KNOTS).reading}}},
+        // From the speed the present reading settles to.
+        {"1 airspeed 60 mph\n2 airspeed 100 mph over 4",
+         {{2000, mph(60)}, {4000, mph((from60 + 100) / 2)}, {6000, mph(100)}}},
+        // Other steps inside a ramp leave it be; a new setting of the sensor ends it.
+        {"1 sensor 1000 over 10\n3 key push\n5 sensor 200\n",
+         {{3000, 200}, {4000, 300}, {5000, 200}, {8000, 200}}},
+        {"1 sensor 1000 over 10\n4 sensor 0 over 1\n", {{4000, 300}, {4500, 150}, {6000, 0}}},
+    };
+    for (const auto& c : cases) {
+        const auto at = readings(c.text, 16000);
+        for (const auto& [t, reading] : c.expected)
+            EXPECT_EQ(at.at(t), reading) << c.text << " at " << format_time(t);
+    }
+}
+
+TEST(Ramps, ARunLastsUntilTheRampEndsAndARecordingKeepsTheRampAsWritten) {
+    Played run(script_of("0 on\n3 airspeed 90 mph over 30\n"));
+    run.play();
+    EXPECT_EQ(run.session.now(), 33000u);
+    EXPECT_EQ(run.in.adc_input, mph(90));
+    ASSERT_EQ(run.session.inputs().size(), 2u);
+    EXPECT_EQ(format_step(run.session.inputs()[1]), "3 airspeed 90 mph over 30");
+}
+
+struct WaitCase {
+    const char* name;
+    const char* lesson;
+    std::vector<Step> by_hand;
+    // The inputs as given, "TIME VERB ..."; the checks' counts; a failure that must be told.
+    std::vector<std::string> inputs;
+    int passed;
+    int failed;
+    const char* says;
+};
+
+TEST(Waits, TheStepsAfterAWaitKeepTheirDistanceFromIt) {
+    const WaitCase cases[] = {
+        {"met at once",
+         "0 on\n5 wait-text mph\n5 key push\n6 key push\n",
+         {},
+         {"0 on", "5 key push", "6 key push"},
+         1,
+         0,
+         ""},
+        // Held through the splash: the main screen's first frame comes at 2.4 s.
+        {"met after the splash",
+         "0 on\n1 wait-text mph\n1 key push\n1.5 key push\n",
+         {},
+         {"0 on", "2.4 key push", "2.9 key push"},
+         1,
+         0,
+         ""},
+        {"never met",
+         "0 on\n3 wait-text NEVER within 5\n3 key push\n4 expect-text MAIN MENU\n",
+         {},
+         {"0 on", "8 key push"},
+         1,
+         1,
+         "lesson:2: waited 5 s in vain: expected the text"},
+        // The student's hand is not held by the wait and does not move when it ends.
+        {"met by the student",
+         "0 on\n3 say Push the knob\n3 wait-text MAIN MENU within 60\n3 say Well done\n"
+         "4 key push\n",
+         {input_key(10000, KEY_PUSH)},
+         {"0 on", "3 say Push the knob", "10 key push", "10 say Well done", "11 key push"},
+         1,
+         0,
+         ""},
+        {"waits in a row",
+         "0 on\n3 wait-text MAIN MENU within 60\n3 wait-text mph within 60\n",
+         {input_key(10000, KEY_PUSH), input_key(20000, KEY_PUSH)},
+         {"0 on", "10 key push", "20 key push"},
+         2,
+         0,
+         ""},
+    };
+    for (const WaitCase& c : cases) {
+        Played run(script_of(c.lesson, c.by_hand));
+        run.play();
+        std::vector<std::string> inputs;
+        for (const Step& s : run.session.inputs()) inputs.push_back(format_step(s));
+        EXPECT_EQ(inputs, c.inputs) << c.name;
+        const CheckReport& r = run.session.report();
+        EXPECT_EQ(r.passed, c.passed) << c.name;
+        EXPECT_EQ(r.failed, c.failed) << c.name;
+        if (*c.says != '\0') {
+            ASSERT_FALSE(r.failures.empty()) << c.name;
+            EXPECT_EQ(r.failures[0].substr(0, std::string(c.says).size()), c.says) << c.name;
+        }
+    }
+}
+
+TEST(Waits, AWaitNotMetLooksForTenMinutesAndTellsWhatTheScreenShowed) {
+    Played run(script_of("0 on\n3 wait-text NEVER\n3 expect-lamp dark\n"));
+    run.play();
+    EXPECT_EQ(run.session.now(), 603000u);
+    ASSERT_EQ(run.session.report().failures.size(), 1u);
+    const std::string& f = run.session.report().failures[0];
+    EXPECT_NE(f.find("waited 600 s in vain"), std::string::npos) << f;
+    EXPECT_NE(f.find("\"T00:00\" (normal at 66,8)"), std::string::npos) << f;
+    EXPECT_EQ(run.session.report().passed, 1);
+}
+
+TEST(Captions, ToldAsTheyComeKeptInTheInputsAndShownAgainByAReplay) {
+    const std::string lesson = "0 on\n1 say First \\#1\n5 say\n6 say Second\n";
+    std::vector<std::pair<SimTime, std::string>> told;
+    Played run(script_of(lesson));
+    run.session.on_caption = [&](const std::string& c) { told.emplace_back(run.session.now(), c); };
+    run.play();
+    // The first comes during the splash, at the end of the frame in which its tick fired.
+    const std::vector<std::pair<SimTime, std::string>> expected = {
+        {1020, "First #1"}, {5000, ""}, {6000, "Second"}};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(run.session.caption(), "Second");
+    std::string recording;
+    for (const Step& s : run.session.inputs()) recording += format_step(s) + "\n";
+    EXPECT_EQ(recording, "0 on\n1 say First \\#1\n5 say\n6 say Second\n");
+    std::vector<std::pair<SimTime, std::string>> replayed;
+    RunHooks hooks;
+    hooks.caption = [&](SimTime t, const std::string& c) { replayed.emplace_back(t, c); };
+    play_script(script_of(recording), hooks);
+    EXPECT_EQ(replayed, expected);
+}
+
+// A picture of a part of the LCD as a plain PBM.
+std::string part_pbm(const LcdFrame& f, const Region& r) {
+    std::string s = "P1\n" + std::to_string(r.width) + " " + std::to_string(r.height) + "\n";
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x)
+            s += lcd_test(f, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) ? "1 "
+                                                                                         : "0 ";
+        s += "\n";
+    }
+    return s;
+}
+
+TEST(ScreenChecks, ARectangleComparesOnlyItsPixels) {
+    TempFolder dir;
+    const Replay menu = replay_script(script_of("0 on\n3 key push\n"));
+    const Region title{0, 0, 114, 8};
+    dir.write("title.pbm", part_pbm(menu.shown, title));
+    // The whole menu with every pixel below the title turned over.
+    LcdFrame garbled = menu.shown;
+    for (int y = 8; y < 64; ++y)
+        for (int x = 0; x < 114; ++x)
+            lcd_plot(garbled, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                     PLOT_TOGGLE);
+    dir.write("garbled.pbm", frame_to_plain_pbm(garbled));
+    const std::string lesson = dir.write("a.scenario",
+                                         "0 on\n"
+                                         "3 key push\n"
+                                         "4 expect-screen title.pbm 0 0 114 8\n"
+                                         "4 expect-screen garbled.pbm 0 0 114 8\n"
+                                         "4 expect-screen garbled.pbm 0 7 114 2\n"
+                                         "4 wait-screen title.pbm 0 0 114 8 within 1\n"
+                                         "4 expect-screen garbled.pbm\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(lesson, {}, out, err), EXIT_CHECK_FAILED) << err.str();
+    EXPECT_EQ(out.str(), lesson +
+                             ":5: expected the screen of garbled.pbm in 0 7 114 2, got 114 "
+                             "pixels differing, first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
+                             lesson +
+                             ":7: expected the screen of garbled.pbm, got 6384 pixels differing, "
+                             "first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
+                             "scenario: 3 passed, 2 failed\n");
+    // A picture of neither size.
+    dir.write("a.scenario", "0 on\n1 expect-screen title.pbm 0 0 100 8\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(run_headless(dir.path("a.scenario"), {}, out2, err2), EXIT_BAD_FILE);
+    EXPECT_NE(err2.str().find("114 x 8 pixels, not 114 x 64 or the 100 x 8 of the rectangle"),
+              std::string::npos)
+        << err2.str();
+}
+
+TEST(ScreenChecks, WhatIsNoPictureOfTheProgramsIsNamed) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.path("folder.pbm"));
+    dir.write("photo.png", "\xFF\xD8\xFF\xE0 jfif");
+    dir.write("anim.gif", "GIF89a....");
+    dir.write("fake.png", "P1 114 64\n");
+    const struct {
+        const char* picture;
+        const char* says;
+    } cases[] = {
+        {"folder.pbm", "picture folder.pbm: is a folder, not a picture"},
+        {"photo.png", "picture photo.png: a JPEG picture, not one the program compares"},
+        {"anim.gif", "picture anim.gif: a GIF picture"},
+        {"fake.png", "picture fake.png: named .png but not a PNG picture"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        const std::string file =
+            dir.write("a.scenario", std::string("0 on\n1 expect-screen ") + c.picture + "\n");
+        EXPECT_EQ(run_headless(file, {}, out, err), EXIT_BAD_FILE) << c.picture;
+        EXPECT_NE(err.str().find(file + ":2: " + c.says), std::string::npos) << err.str();
+    }
+}
+
+TEST(Headless, LinesWithTheirSimulatedTimes) {
+    TempFolder dir;
+    HeadlessOptions options;
+    options.lines_path = dir.path("lines.txt");
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        run_headless(
+            dir.write("a.scenario", "0 on\n3 airspeed 100 mph\n12 expect-line FF 5 1 80 64 0 64\n"),
+            options, out, err),
+        EXIT_ALL_HELD)
+        << out.str() << err.str();
+    std::istringstream lines(dir.read("lines.txt"));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    // The first after the splash at 2.4 s, then one each second up to the end at 12 s.
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(all.front(), "2.4 FF 5 1 80 0 0 0");
+    EXPECT_EQ(all[1], "3.0 FF 5 1 80 0 0 0");
+    EXPECT_EQ(all.back(), "12.0 FF 5 1 80 64 0 64");
+    EXPECT_EQ(timed_line(2430, "x"), "2.43 x\n");
+}
+
+TEST(Headless, SeveralFilesEachFromPowerUpWithTheWorstExitStatus) {
+    TempFolder dir;
+    const std::string held = dir.write("held.scenario", "0 on\n3 expect-text mph\n");
+    const std::string failed = dir.write("failed.scenario", "3 expect-text mph\n");
+    const std::string bad = dir.write("bad.scenario", "0 on\n1 fly\n");
+    const struct {
+        std::vector<std::string> files;
+        int code;
+        std::string out;
+    } cases[] = {
+        {{held, held},
+         EXIT_ALL_HELD,
+         "scenario " + held + ": 1 passed, 0 failed\nscenario " + held + ": 1 passed, 0 failed\n"},
+        {{held, failed}, EXIT_CHECK_FAILED, "scenario " + held + ": 1 passed, 0 failed\n"},
+        {{bad, held}, EXIT_BAD_FILE, "scenario " + held + ": 1 passed, 0 failed\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(run_headless(c.files, {}, out, err), c.code);
+        EXPECT_EQ(out.str().substr(0, c.out.size()), c.out);
+        if (c.code == EXIT_BAD_FILE) {
+            const std::string says = bad + ":2: unknown verb \"fly\"";
+            EXPECT_EQ(err.str().substr(0, says.size()), says);
+        }
+    }
+}
+
+TEST(Headless, AJUnitReportWithOneCasePerCheck) {
+    TempFolder dir;
+    const std::string a = dir.write("a.scenario",
+                                    "0 on\n3 expect-text mph\n3 expect-line FF 5 1 80 1 0 1\n"
+                                    "3 wait-text <&\"> within 1\n3 screenshot no/such/x.png\n");
+    const std::string bad = dir.write("b.scenario", "0 \x1b on\n");
+    HeadlessOptions options;
+    options.report_path = dir.path("report.xml");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(std::vector<std::string>{a, bad}, options, out, err), EXIT_BAD_FILE);
+    const std::string xml = dir.read("report.xml");
+    const std::string expected_start =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kv20\">\n"
+        "  <testsuite name=\"" +
+        a +
+        "\" tests=\"4\" failures=\"3\" errors=\"0\">\n"
+        "    <testcase name=\"" +
+        a + ":2 expect-text\" classname=\"" + a +
+        "\"/>\n"
+        "    <testcase name=\"" +
+        a + ":3 expect-line\" classname=\"" + a +
+        "\">\n"
+        "      <failure message=\"expected line &quot;FF 5 1 80 1 0 1&quot;, got &quot;FF 5 1 80 "
+        "0 0 0&quot;\">" +
+        a +
+        ":3: expected line &quot;FF 5 1 80 1 0 1&quot;, got &quot;FF 5 1 "
+        "80 0 0 0&quot;</failure>\n"
+        "    </testcase>\n"
+        "    <testcase name=\"" +
+        a + ":4 wait-text\" classname=\"" + a +
+        "\">\n"
+        "      <failure message=\"waited 1 s in vain: expected the text &quot;&lt;&amp;&quot;&gt;"
+        "&quot;";
+    EXPECT_EQ(xml.substr(0, expected_start.size()), expected_start) << xml;
+    EXPECT_NE(xml.find("  <testsuite name=\"" + bad +
+                       "\" tests=\"1\" failures=\"0\" errors=\"1\">\n"
+                       "    <testcase name=\"" +
+                       bad + "\" classname=\"" + bad +
+                       "\">\n"
+                       "      <error message=\"" +
+                       bad + ":1: unknown verb &quot;\\x1b&quot;"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("    <testcase name=\"" + a + ":5 screenshot\" classname=\"" + a +
+                       "\">\n      <failure message=\"cannot write no/such/x.png: "),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.substr(xml.size() - 14), "</testsuites>\n");
+}
+
+TEST(Headless, AStudentsFileMustHoldInputsOnly) {
+    TempFolder dir;
+    HeadlessOptions options;
+    options.student_path = dir.write("s.student", "5 key push\n6 expect-lamp dark\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n"), options, out, err), EXIT_BAD_FILE);
+    EXPECT_EQ(err.str(), options.student_path +
+                             ":2: a student's file holds only inputs (on, off, key, switch, "
+                             "sensor, airspeed), not expect-lamp\n");
+    options.student_path = dir.write("s.student", "5 key push\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n3 wait-text MAIN MENU within 10\n"),
+                           options, out2, err2),
+              EXIT_ALL_HELD)
+        << out2.str();
+}
+
+TEST(Headless, CaptionsShowOnAStripUnderTheLcdInTheAnimation) {
+    TempFolder dir;
+    const struct {
+        const char* text;
+        int height;  // at scale 1
+    } cases[] = {
+        {"0 on\n3 expect-lamp dark\n", 64},
+        {"0 on\n1 say Short\n3 say\n", 64 + 2 + 9},
+        // 14 characters a line of the normal font, broken between words.
+        {"0 on\n1 say Push the knob to open the main menu\n3 say\n", 64 + 2 + 3 * 9},
+    };
+    for (const auto& c : cases) {
+        HeadlessOptions options;
+        options.gif_path = dir.path("a.gif");
+        options.gif_scale = 1;
+        std::ostringstream out, err;
+        ASSERT_EQ(run_headless(dir.write("a.scenario", c.text), options, out, err), EXIT_ALL_HELD);
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(options.gif_path.c_str(), &error);
+        ASSERT_NE(gif, nullptr);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        EXPECT_EQ(gif->SWidth, 114) << c.text;
+        EXPECT_EQ(gif->SHeight, c.height) << c.text;
+        DGifCloseFile(gif, &error);
+    }
+}
+
+}  // namespace
+}  // namespace kv20::session

@@ -1,0 +1,154 @@
+// Finding a text on the LCD: drawn by the instrument's own text routines anywhere, in every font
+// and way of drawing it, found; one pixel changed, not found; and what a failure reports.
+#include "session/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lcd/text.h"
+
+namespace kv20::session {
+namespace {
+
+enum class Draw { small, small_inverted, normal, normal_inverted, tall, big };
+
+struct Placed {
+    Draw draw;
+    int x;
+    int y;
+    const char* text;
+};
+
+LcdFrame drawn(const Placed& p) {
+    LcdFrame f{};
+    const auto x = static_cast<std::uint8_t>(p.x);
+    const auto y = static_cast<std::uint8_t>(p.y);
+    switch (p.draw) {
+        case Draw::small:
+            text_small(f, x, y, p.text, 100);
+            break;
+        case Draw::small_inverted:
+            text_small(f, x, y, p.text, 0);
+            break;
+        case Draw::normal:
+            text_normal(f, x, y, p.text, TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+            break;
+        case Draw::normal_inverted:
+            text_normal(f, x, y, p.text, TEXT_NORMAL_HEIGHT, 1, TEXT_INVERTED);
+            break;
+        case Draw::tall:
+            text_normal(f, x, y, p.text, TEXT_DOUBLE_HEIGHT, 1, TEXT_PLAIN);
+            break;
+        case Draw::big:
+            text_big(f, x, y, p.text);
+            break;
+    }
+    return f;
+}
+
+const Placed PLACES[] = {
+    {Draw::small, 12, 55, "ornivexaero.com"},
+    {Draw::small, 0, 1, "1.06"},
+    {Draw::small, 0, 57, "AT THE BOTTOM RIGHT"},  // 19 cells: the whole width
+    {Draw::small_inverted, 30, 20, "SMALL"},
+    {Draw::normal, 0, 0, "EXIT"},
+    {Draw::normal, 106, 56, "X"},  // the last cell of the LCD
+    {Draw::normal, 3, 17, "*** DONE ***"},
+    {Draw::normal, 0, 40, "FLIGHT T/O: 40"},
+    {Draw::normal_inverted, 9, 8, "*** DONE ***"},
+    {Draw::normal_inverted, 0, 56, " RESET "},
+    {Draw::tall, 57, 18, "MENU"},
+    {Draw::tall, 68, 19, "mph"},
+    {Draw::big, 0, 3, "120"},
+    {Draw::big, 44, 3, "0"},
+    {Draw::big, 10, 30, "1.5"},
+    {Draw::big, 0, 0, "-42"},
+};
+
+TEST(TextSearch, FindsWhatTheTextRoutinesDrewWherevertheyDrewIt) {
+    for (const Placed& p : PLACES) {
+        const LcdFrame f = drawn(p);
+        EXPECT_TRUE(lcd_shows_text(f, p.text)) << p.text << " at " << p.x << "," << p.y;
+    }
+}
+
+// Every pixel of the text's cells counts: the glyph's and the blank ones around it.
+TEST(TextSearch, OnePixelChangedInTheCellsAndTheTextIsGone) {
+    for (const Placed& p : PLACES) {
+        if (p.draw == Draw::big) continue;  // big cells are checked below, where they are known
+        const LcdFrame f = drawn(p);
+        const int width = (p.draw == Draw::small || p.draw == Draw::small_inverted ? 6 : 8) *
+                          static_cast<int>(std::string(p.text).size());
+        const int top = p.draw == Draw::small || p.draw == Draw::small_inverted ? p.y - 1 : p.y;
+        const int height = p.draw == Draw::tall ? 16 : 8;
+        // The corners of the cells and a pixel in the middle.
+        const std::pair<int, int> pixels[] = {
+            {p.x, top}, {p.x + width - 2, top + height - 1}, {p.x + width / 2, top + height / 2}};
+        for (const auto& [x, y] : pixels) {
+            if (x >= LCD_WIDTH || y >= LCD_HEIGHT) continue;
+            LcdFrame changed = f;
+            lcd_plot(changed, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                     PLOT_TOGGLE);
+            EXPECT_FALSE(lcd_shows_text(changed, p.text))
+                << p.text << " with (" << x << "," << y << ") toggled";
+        }
+    }
+    LcdFrame f = drawn({Draw::big, 0, 3, "120"});
+    lcd_plot(f, 30, 20, PLOT_TOGGLE);  // inside the 2
+    EXPECT_FALSE(lcd_shows_text(f, "120"));
+}
+
+TEST(TextSearch, TheTextMustBeDrawnTheWayTheScreenDrewIt) {
+    LcdFrame f = drawn({Draw::normal, 0, 0, "EXIT MENU"});
+    EXPECT_TRUE(lcd_shows_text(f, "EXIT"));
+    EXPECT_TRUE(lcd_shows_text(f, "T M"));  // the blank between is the font's blank cell
+    EXPECT_FALSE(lcd_shows_text(f, "EXIT  MENU"));
+    EXPECT_FALSE(lcd_shows_text(f, "exit"));
+    EXPECT_FALSE(lcd_shows_text(f, "EXIT  MENU "));
+    // Plain text is not inverted text, and something else drawn into a cell spoils it.
+    text_normal(f, 0, 8, "EXIT", TEXT_NORMAL_HEIGHT, 1, TEXT_INVERTED);
+    lcd_fill(f, 0, 0, 1, 7, PLOT_SET);
+    EXPECT_FALSE(lcd_shows_text(f, "EXIT MENU"));
+    EXPECT_TRUE(lcd_shows_text(f, "XIT MENU"));
+    EXPECT_TRUE(lcd_shows_text(f, "EXIT"));  // the inverted one
+    lcd_fill(f, 0, 8, 1, 15, PLOT_CLEAR);
+    EXPECT_FALSE(lcd_shows_text(f, "EXIT"));
+    // Letters one column too close are not the font's cells.
+    LcdFrame squeezed{};
+    text_normal(squeezed, 0, 0, "A", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    text_normal(squeezed, 7, 0, "B", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    EXPECT_FALSE(lcd_shows_text(squeezed, "AB"));
+    EXPECT_FALSE(lcd_shows_text(LcdFrame{}, "A"));
+    EXPECT_FALSE(lcd_shows_text(LcdFrame{}, ""));
+}
+
+TEST(TextSearch, AFailureToldWhatTheScreenShows) {
+    LcdFrame f{};
+    text_normal(f, 21, 0, "MAIN MENU", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    text_normal(f, 70, 18, "EXIT", TEXT_DOUBLE_HEIGHT, 1, TEXT_PLAIN);
+    text_normal(f, 0, 56, " RESET ", TEXT_NORMAL_HEIGHT, 1, TEXT_INVERTED);
+    text_big(f, 0, 20, " 90");
+    text_small(f, 70, 50, "v1.06", 100);
+    lcd_line(f, 0, 10, 113, 10, PLOT_SET);  // a rule is no text
+    const auto shown = texts_on_lcd(f);
+    ASSERT_EQ(shown.size(), 5u);
+    const struct {
+        const char* text;
+        const char* style;
+    } expected[] = {{"MAIN MENU", "normal"},
+                    {"EXIT", "normal double height"},
+                    {"90", "big"},
+                    {"v1.06", "small"},
+                    {"RESET", "normal inverted"}};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, expected[i].text);
+        EXPECT_STREQ(shown[i].style, expected[i].style);
+    }
+    EXPECT_EQ(describe_texts_on_lcd(f).substr(0, 38), "it shows \"MAIN MENU\" (normal at 21,0),");
+    EXPECT_EQ(describe_texts_on_lcd(LcdFrame{}),
+              "it shows no text in any of the instrument's fonts");
+}
+
+}  // namespace
+}  // namespace kv20::session
