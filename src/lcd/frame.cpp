@@ -42,6 +42,12 @@ std::uint8_t page_mask(int page, int top, int bottom) {
 
 // Columns left..right of rows top..bottom, each pixel once; the ends are on the LCD already.
 void block(LcdFrame& frame, int left, int right, int top, int bottom, PlotMode mode) {
+    if (left == right) {
+        // Upright: one byte a page.
+        for (int page = top / 8; page <= bottom / 8; ++page)
+            apply(frame.bytes[page * LCD_WIDTH + left], page_mask(page, top, bottom), mode);
+        return;
+    }
     for (int page = top / 8; page <= bottom / 8; ++page) {
         const std::uint8_t mask = page_mask(page, top, bottom);
         std::uint8_t* const first = frame.bytes + page * LCD_WIDTH + left;
