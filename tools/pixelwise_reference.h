@@ -20,8 +20,8 @@ struct LcdFrame {
 
 inline void lcd_plot(LcdFrame& frame, std::uint8_t x, std::uint8_t y, PlotMode mode);
 inline bool lcd_test(const LcdFrame& frame, std::uint8_t x, std::uint8_t y);
-inline void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              PlotMode mode);
+inline void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                     std::int32_t y1, PlotMode mode);
 
 // ---- frame.cpp ----
 namespace {
@@ -131,8 +131,8 @@ inline void lcd_plot(LcdFrame& frame, std::uint8_t x, std::uint8_t y, PlotMode m
     }
 }
 
-inline void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              PlotMode mode) {
+inline void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                     std::int32_t y1, PlotMode mode) {
     const std::int64_t dx = std::abs(std::int64_t{x1} - x0);
     const std::int64_t dy = std::abs(std::int64_t{y1} - y0);
     const std::int64_t sx = x0 > x1 ? -1 : 1;
@@ -144,8 +144,8 @@ inline void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int
     }
 }
 
-inline void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
-              PlotMode mode) {
+inline void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1,
+                     std::uint8_t y1, PlotMode mode) {
     // Each corner is plotted twice, so a toggled rectangle leaves its corners as they were.
     lcd_line(frame, x0, y0, x0, y1, mode);
     lcd_line(frame, x0, y0, x1, y0, mode);
@@ -153,8 +153,8 @@ inline void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uin
     lcd_line(frame, x0, y1, x1, y1, mode);
 }
 
-inline void lcd_fill(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
-              PlotMode mode) {
+inline void lcd_fill(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1,
+                     std::uint8_t y1, PlotMode mode) {
     // A wider counter, since x1 may be 255.
     for (unsigned x = x0; x <= x1; ++x)
         lcd_line(frame, static_cast<std::int32_t>(x), y0, static_cast<std::int32_t>(x), y1, mode);
@@ -259,7 +259,7 @@ constexpr std::uint8_t BIG_BAR_ADVANCE = 12;
 }  // namespace
 
 inline void text_small(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
-                std::uint8_t invert_from) {
+                       std::uint8_t invert_from) {
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     bool inverted = false;
@@ -271,14 +271,14 @@ inline void text_small(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const ch
 }
 
 inline void text_small_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
-                         std::uint8_t invert_from) {
+                                std::uint8_t invert_from) {
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     text_small(frame, static_cast<std::uint8_t>(x - 3 * length), y, text_buffer, invert_from);
 }
 
 inline void text_normal(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
-                 std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
+                        std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     for (std::uint8_t i = 0; i < length; ++i) {
@@ -288,7 +288,7 @@ inline void text_normal(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const c
 }
 
 inline void text_normal_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
-                          std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
+                                 std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     text_normal(frame, static_cast<std::uint8_t>(x - 4 * length), y, text_buffer, tall, mode,
