@@ -47,7 +47,13 @@ class Rows {
         shift_ = top - 8 * first_page;
         for (int i = 0; i < SPAN; ++i) {
             const int page = first_page + i;
-            pages_[i] = page >= 0 && page < LCD_PAGES ? frame.bytes + page * LCD_WIDTH : scratch_;
+            if (page >= 0 && page < LCD_PAGES) {
+                pages_[i] = frame.bytes + page * LCD_WIDTH;
+            } else {
+                // Cleared, so that nothing there is read before it is set.
+                std::memset(scratch_, 0, sizeof scratch_);
+                pages_[i] = scratch_;
+            }
         }
         visible_ = true;
     }
