@@ -32,7 +32,7 @@ type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build/CMakeCache.txt")
 declare -A baseline
 case $type in
     Release) baseline=([pass_main]=90605 [pass_asi_setup]=150501 [hour_main]=84592
-                       [hour_asi_setup]=149767 [day_seconds]=6.8) ;;
+                       [hour_asi_setup]=149767 [day_seconds]=5.5) ;;
     RelWithDebInfo) baseline=([pass_main]=116753 [pass_asi_setup]=265013 [hour_main]=108985
                               [hour_asi_setup]=264210 [day_seconds]=0) ;;
     *) echo "instructions.sh: no baseline for a $type build" >&2; exit 2 ;;
@@ -48,7 +48,7 @@ row() {
 
 echo "== instructions per pass (callgrind, $type)"
 row pass_main "one pass of the main flight screen" pass main 2000
-row pass_asi_setup "one pass of ASI SETUP (the costliest screen)" pass asi_setup 2000
+row pass_asi_setup "one pass of ASI SETUP (the costliest screen before)" pass asi_setup 2000
 # Every screen in its typical moment: the costliest of them.
 costliest=0
 costliest_name=
@@ -62,7 +62,8 @@ row hour_main "a pass within an hour headless on the main screen" hour main
 row hour_asi_setup "a pass within an hour headless on ASI SETUP" hour asi_setup
 
 # The day is timed, not counted: under callgrind it would take minutes. The baseline is the median
-# of five runs of the old code on this project's shared 2-core machine, so the ratio is rough.
+# of runs of the old code taken in turn with the new on this project's shared 2-core machine, so
+# the ratio is rough; the hour's instruction counts above are the exact measure.
 seconds=()
 for _ in 1 2 3; do seconds+=("$("$tool" day | awk '/^seconds/ {print $2}')"); done
 median=$(printf '%s\n' "${seconds[@]}" | sort -n | sed -n 2p)
