@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and prints one table of medians; then the window's figures on
+# Builds the benchmarks in Release and prints one table of medians, then the instructions a pass
+# costs and the start-up against a bare window (callgrind); then the window's figures on
 # a real X server (Xvfb): its processor time while resting, a key's way to the screen, and the
 # never-waiting loop's passes per second.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh
+scripts/install-deps.sh valgrind
 cmake --preset release
-cmake --build --preset release --target kv20_bench kv20
+cmake --build --preset release --target kv20_bench kv20 kv20_pass_cost kv20_bare_window
 
 echo "== offscreen platform and the core"
 QT_QPA_PLATFORM=offscreen build-release/bench/kv20_bench \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@" 2>/dev/null | grep -v '_mean\|_stddev\|_cv'
+
+bench/instructions.sh build-release
+bench/startup.sh build-release
 
 echo "== X server (Xvfb), xcb platform"
 bench/idle_cpu.sh build-release/kv20

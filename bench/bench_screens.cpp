@@ -1,31 +1,13 @@
 // One pass of each screen, as the run loop does it: clear the frame, call the screen.
 #include <benchmark/benchmark.h>
 
-#include "screens/screens.h"
-#include "support/screen_fixture.h"
+#include "typical.h"
 
 namespace kv20 {
 namespace {
 
-// A typical moment on each screen: in flight at cruise speed, a maximum held, a distance flown.
-Instrument typical(ScreenFn screen) {
-    Instrument in = test::powered_instrument();
-    in.airspeed = in.airspeed_native = 72;
-    in.max_airspeed = 96;
-    in.distance_acc = 1234 * 720;
-    in.in_flight = 1;
-    in.flight_hour = 1;
-    in.flight_min = 23;
-    in.adc_raw = 1234;
-    in.factory_mode = 1;
-    in.return_screen = screen_main;
-    in.current_screen = screen;
-    in.cursor = screen == screen_asi_setup ? 9 : 1;
-    return in;
-}
-
 void pass(benchmark::State& state, ScreenFn screen) {
-    Instrument in = typical(screen);
+    Instrument in = bench::typical(screen);
     for (auto _ : state) {
         lcd_clear(in.frame);
         in.current_screen(in);

@@ -37,8 +37,12 @@ else
   exit 1
 fi
 
-if ! "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
-   ! "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+# Another apt (a fresh desktop's automatic updates, a second install) may hold the package lock:
+# wait up to ten minutes for it rather than give up at once.
+echo "install-deps: waiting for the package lock if another apt holds it (up to 10 minutes)"
+apt_get=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+if ! "${apt_get[@]}" update -qq ||
+   ! "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"; then
   echo "install-deps: apt-get could not install: ${missing[*]}" >&2
   exit 1
 fi

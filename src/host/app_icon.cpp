@@ -1,7 +1,15 @@
 #include "host/app_icon.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
 
 namespace kv20::host {
 
@@ -38,12 +46,67 @@ QImage app_icon_image(int size) {
     return image;
 }
 
-QIcon app_icon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(app_icon_image(size)));
+namespace {
+
+// The sizes desktops ask for, offered to the window system as the old set of pixmaps was.
+constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Draws a size only when the window system first asks for it, and keeps it: a window on a
+// platform that shows no icon never pays for drawing it, and no size is drawn twice. The drawn
+// sizes are shared by the copies Qt makes of the icon.
+class AppIconEngine : public QIconEngine {
+  public:
+    AppIconEngine() : drawn_(std::make_shared<std::map<int, QPixmap>>()) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        (void)state;
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        // As a set of pixmaps answers: the smallest drawn size that is large enough, scaled down.
+        const int* best = std::find_if(std::begin(icon_sizes), std::end(icon_sizes),
+                                       [side](int s) { return s >= side; });
+        const int drawn_side = best != std::end(icon_sizes) ? *best : icon_sizes[6];
+        auto at = drawn_->find(drawn_side);
+        if (at == drawn_->end()) {
+            at = drawn_->emplace(drawn_side, QPixmap::fromImage(app_icon_image(drawn_side))).first;
+        }
+        QPixmap shown = at->second;
+        if (drawn_side > side) {
+            shown = shown.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        if (mode == QIcon::Normal || mode == QIcon::Active) return shown;
+        // Disabled and selected looks as the style makes them for any icon.
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, shown, &option);
     }
-    return icon;
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min({size.width(), size.height(), icon_sizes[6]});
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : icon_sizes) sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("kv20-app-icon"); }
+
+  private:
+    std::shared_ptr<std::map<int, QPixmap>> drawn_;
+};
+
+}  // namespace
+
+QIcon app_icon() {
+    return QIcon(new AppIconEngine);
 }
 
 }  // namespace kv20::host

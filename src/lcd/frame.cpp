@@ -16,6 +16,62 @@ int byte_index(std::uint8_t x, std::uint8_t y) {
     return (y / 8) * LCD_WIDTH + x;
 }
 
+// One byte of a run: the bits of mask set, cleared or toggled. Other modes leave it.
+void apply(std::uint8_t& byte, std::uint8_t mask, PlotMode mode) {
+    switch (mode) {
+        case PLOT_CLEAR:
+            byte &= static_cast<std::uint8_t>(~mask);
+            break;
+        case PLOT_SET:
+            byte |= mask;
+            break;
+        case PLOT_TOGGLE:
+            byte ^= mask;
+            break;
+        default:
+            break;
+    }
+}
+
+// The bits of page page that rows top..bottom (inclusive, both on the LCD) cover.
+std::uint8_t page_mask(int page, int top, int bottom) {
+    const int first = std::max(top - 8 * page, 0);
+    const int last = std::min(bottom - 8 * page, 7);
+    return static_cast<std::uint8_t>((0xFF << first) & (0xFF >> (7 - last)));
+}
+
+// Columns left..right of rows top..bottom, each pixel once; the ends are on the LCD already.
+void block(LcdFrame& frame, int left, int right, int top, int bottom, PlotMode mode) {
+    if (left == right) {
+        // Upright: one byte a page.
+        for (int page = top / 8; page <= bottom / 8; ++page)
+            apply(frame.bytes[page * LCD_WIDTH + left], page_mask(page, top, bottom), mode);
+        return;
+    }
+    for (int page = top / 8; page <= bottom / 8; ++page) {
+        const std::uint8_t mask = page_mask(page, top, bottom);
+        std::uint8_t* const first = frame.bytes + page * LCD_WIDTH + left;
+        std::uint8_t* const end = frame.bytes + page * LCD_WIDTH + right + 1;
+        switch (mode) {
+            case PLOT_CLEAR:
+                for (std::uint8_t* b = first; b != end; ++b) *b &= static_cast<std::uint8_t>(~mask);
+                break;
+            case PLOT_SET:
+                for (std::uint8_t* b = first; b != end; ++b) *b |= mask;
+                break;
+            case PLOT_TOGGLE:
+                for (std::uint8_t* b = first; b != end; ++b) *b ^= mask;
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+bool is_8bit(std::int32_t v) {
+    return v >= 0 && v <= 255;
+}
+
 // The walk is kept to the steps whose coordinates lie in this range. No drawing of the instrument
 // comes near it, and it bounds a line between the far ends of int32 to 65,536 steps instead of
 // four billion, which would stall the pass.
@@ -92,29 +148,21 @@ bool lcd_test(const LcdFrame& frame, std::uint8_t x, std::uint8_t y) {
 
 void lcd_plot(LcdFrame& frame, std::uint8_t x, std::uint8_t y, PlotMode mode) {
     if (!on_screen(x, y)) return;
-    std::uint8_t& byte = frame.bytes[byte_index(x, y)];
-    const std::uint8_t mask = bit_masks[y % 8];
-    switch (mode) {
-        case PLOT_CLEAR:
-            byte &= static_cast<std::uint8_t>(~mask);
-            break;
-        case PLOT_SET:
-            byte |= mask;
-            break;
-        case PLOT_TOGGLE:
-            if (lcd_test(frame, x, y)) {
-                byte &= static_cast<std::uint8_t>(~mask);
-            } else {
-                byte |= mask;
-            }
-            break;
-        default:
-            break;
-    }
+    apply(frame.bytes[byte_index(x, y)], bit_masks[y % 8], mode);
 }
 
 void lcd_line(LcdFrame& frame, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
               PlotMode mode) {
+    // A level or upright line within 0..255 meets every point once, untouched by the 8-bit
+    // reduction, so it is a run of bytes. Anything else, and anything that wraps, takes the walk.
+    if ((x0 == x1 || y0 == y1) && is_8bit(x0) && is_8bit(y0) && is_8bit(x1) && is_8bit(y1)) {
+        const int left = std::min(x0, x1);
+        const int right = std::min(std::max(x0, x1), LCD_WIDTH - 1);
+        const int top = std::min(y0, y1);
+        const int bottom = std::min(std::max(y0, y1), LCD_HEIGHT - 1);
+        if (left <= right && top <= bottom) block(frame, left, right, top, bottom, mode);
+        return;
+    }
     const std::int64_t dx = std::abs(std::int64_t{x1} - x0);
     const std::int64_t dy = std::abs(std::int64_t{y1} - y0);
     const std::int64_t sx = x0 > x1 ? -1 : 1;
@@ -137,9 +185,11 @@ void lcd_rect(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1
 
 void lcd_fill(LcdFrame& frame, std::uint8_t x0, std::uint8_t y0, std::uint8_t x1, std::uint8_t y1,
               PlotMode mode) {
-    // A wider counter, since x1 may be 255.
-    for (unsigned x = x0; x <= x1; ++x)
-        lcd_line(frame, static_cast<std::int32_t>(x), y0, static_cast<std::int32_t>(x), y1, mode);
+    // One upright line per column from x0 to x1 (none when x0 lies right of x1), each pixel once.
+    const int right = std::min<int>(x1, LCD_WIDTH - 1);
+    const int top = std::min(y0, y1);
+    const int bottom = std::min<int>(std::max(y0, y1), LCD_HEIGHT - 1);
+    if (x0 <= right && top <= bottom) block(frame, x0, right, top, bottom, mode);
 }
 
 }  // namespace kv20

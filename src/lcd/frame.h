@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace kv20 {
 
@@ -14,7 +15,11 @@ inline constexpr int LCD_BYTES = LCD_WIDTH * LCD_PAGES;
 struct LcdFrame {
     std::uint8_t bytes[LCD_BYTES];
 
-    bool operator==(const LcdFrame&) const = default;
+    // One memcmp: the settle rule compares the frame after every pass, and a defaulted comparison
+    // goes byte by byte.
+    bool operator==(const LcdFrame& other) const {
+        return std::memcmp(bytes, other.bytes, sizeof bytes) == 0;
+    }
 };
 static_assert(sizeof(LcdFrame) == 912);
 

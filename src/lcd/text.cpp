@@ -1,5 +1,8 @@
 #include "lcd/text.h"
 
+#include <array>
+#include <cstring>
+
 #include "lcd/fonts.h"
 
 namespace kv20 {
@@ -28,56 +31,170 @@ bool in_font(std::uint8_t code, int first, int glyphs) {
     return code >= first && code < first + glyphs;
 }
 
-void small_glyph(LcdFrame& frame, std::uint8_t x, std::uint8_t y, std::uint8_t code,
-                 bool inverted) {
+// A glyph column is drawn as one word, bit 0 its top row, shifted to its rows and written into the
+// pages it reaches. Rows wrap at 256 like every 8-bit coordinate: a cell that starts near the
+// bottom of the 8-bit range shows its lower rows at the top of the LCD. Where a text's rows land
+// is worked out once per text; rows off the LCD go to a scratch row, so no write needs a test.
+template <int Height>
+class Rows {
+  public:
+    Rows(LcdFrame& frame, std::uint8_t top_row) {
+        static_assert(Height % 8 == 0 && Height <= 32);
+        // The cell's top on the LCD: above it (negative) when the cell wraps round to row 0.
+        const int top = top_row < LCD_HEIGHT ? top_row : top_row - 256;
+        if (top + Height <= 0) return;  // every row lies below the LCD
+        const int first_page = top >= 0 ? top / 8 : -((7 - top) / 8);
+        shift_ = top - 8 * first_page;
+        for (int i = 0; i < SPAN; ++i) {
+            const int page = first_page + i;
+            if (page >= 0 && page < LCD_PAGES) {
+                pages_[i] = frame.bytes + page * LCD_WIDTH;
+            } else {
+                // Cleared, so that nothing there is read before it is set.
+                std::memset(scratch_, 0, sizeof scratch_);
+                pages_[i] = scratch_;
+            }
+        }
+        visible_ = true;
+    }
+
+    // The pages point into this object.
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool visible() const { return visible_; }
+
+    // Rows of column x: the bits of clear cleared, then the bits of set set.
+    void write(std::uint8_t x, std::uint64_t clear, std::uint64_t set) const {
+        clear <<= shift_;
+        set <<= shift_;
+        for (int i = 0; i < SPAN; ++i) {
+            std::uint8_t& byte = pages_[i][x];
+            byte = static_cast<std::uint8_t>((byte & ~(clear >> (8 * i))) | (set >> (8 * i)));
+        }
+    }
+
+    // Eight neighbouring columns from x on at once, one byte of each word a column (as memcpy lays
+    // them out), for a cell of one page's height. Each byte is shifted on its own, by masking.
+    void write_eight(std::uint8_t x, std::uint64_t clear, std::uint64_t set) const {
+        static_assert(SPAN == 2);
+        constexpr std::uint64_t every_byte = 0x0101010101010101ull;
+        const int down = shift_;
+        const std::uint64_t upper = every_byte * ((0xFFu << down) & 0xFFu);
+        const std::uint64_t lower = every_byte * (0xFFu >> (8 - down));
+        const std::uint64_t clears[SPAN] = {(clear << down) & upper, (clear >> (8 - down)) & lower};
+        const std::uint64_t sets[SPAN] = {(set << down) & upper, (set >> (8 - down)) & lower};
+        for (int i = 0; i < SPAN; ++i) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, pages_[i] + x, sizeof bytes);
+            bytes = (bytes & ~clears[i]) | sets[i];
+            std::memcpy(pages_[i] + x, &bytes, sizeof bytes);
+        }
+    }
+
+  private:
+    static constexpr int SPAN = Height / 8 + 1;  // a cell that does not start on a page edge
+    std::uint8_t* pages_[SPAN] = {};
+    std::uint8_t scratch_[LCD_WIDTH];
+    int shift_ = 0;
+    bool visible_ = false;
+};
+
+// The small font keeps its top row in bit 7; the LCD keeps it in bit 0.
+constexpr std::array<std::uint8_t, 256> reversed_bits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            if ((v >> b) & 1) r |= 0x80 >> b;
+        table[v] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
+// Each bit of a normal-font column twice over, for double height.
+constexpr std::array<std::uint16_t, 256> doubled_bits = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int d = 0;
+        for (int b = 0; b < 8; ++b)
+            if ((v >> b) & 1) d |= 3 << (2 * b);
+        table[v] = static_cast<std::uint16_t>(d);
+    }
+    return table;
+}();
+
+bool on_lcd(std::uint8_t x) {
+    return x < LCD_WIDTH;
+}
+
+// A 6x8 cell: five glyph columns and a blank one. An inverted cell sets every pixel the glyph
+// leaves clear; nothing is ever cleared.
+void small_glyph(const Rows<8>& rows, std::uint8_t x, std::uint8_t code, bool inverted) {
     if (!in_font(code, FONT_SMALL_FIRST, FONT_SMALL_GLYPHS)) return;
     const int first_byte = (code - FONT_SMALL_FIRST) * FONT_SMALL_BYTES;
     for (std::uint8_t c = 0; c < 6; ++c) {
+        const auto px = static_cast<std::uint8_t>(x + c);
+        if (!on_lcd(px)) continue;
         const std::uint8_t column = c < FONT_SMALL_BYTES ? font_small[first_byte + c] : 0;
-        for (std::uint8_t r = 0; r < 8; ++r) {
-            const bool bit = (column & bit_masks[7 - r]) != 0;
-            // The cell starts one row above y: its top row is the glyph's always-blank bit 7.
-            const auto px = static_cast<std::uint8_t>(x + c);
-            const auto py = static_cast<std::uint8_t>(y + r - 1);
-            if (bit != inverted) lcd_plot(frame, px, py, PLOT_SET);
-        }
+        std::uint8_t cell = reversed_bits[column];
+        if (inverted) cell = static_cast<std::uint8_t>(~cell);
+        if (cell != 0) rows.write(px, 0, cell);
     }
 }
 
-void normal_glyph(LcdFrame& frame, std::uint8_t x, std::uint8_t y, std::uint8_t code,
-                  std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
+// How a normal-font text changes a column: what it clears and what it sets, from the glyph's bits.
+struct NormalStyle {
+    bool tall;
+    bool clears;    // double height in mode 0: the glyph is cut out
+    bool inverted;  // the cell is written whole, the glyph clear on a set ground
+};
+
+template <int Height>
+void normal_glyph(const Rows<Height>& rows, std::uint8_t x, std::uint8_t code, NormalStyle style) {
     if (!in_font(code, FONT_NORMAL_FIRST, FONT_NORMAL_GLYPHS)) return;
     const int first_byte = (code - FONT_NORMAL_FIRST) * FONT_NORMAL_BYTES;
-    for (std::uint8_t c = 0; c < FONT_NORMAL_BYTES; ++c) {
-        const std::uint8_t column = font_normal[first_byte + c];
-        const auto px = static_cast<std::uint8_t>(x + c);
-        for (std::uint8_t r = 0; r < 8; ++r) {
-            const bool bit = (column & bit_masks[r]) != 0;
-            if (tall == 1) {
-                // Double height never touches the background; only modes 0 and 1 draw.
-                if (!bit || (mode != PLOT_SET && mode != PLOT_CLEAR)) continue;
-                lcd_plot(frame, px, static_cast<std::uint8_t>(y + 2 * r), mode);
-                lcd_plot(frame, px, static_cast<std::uint8_t>(y + 2 * r + 1), mode);
-            } else if (invert == 1) {
-                lcd_plot(frame, px, static_cast<std::uint8_t>(y + r), bit ? PLOT_CLEAR : PLOT_SET);
-            } else if (bit) {
-                lcd_plot(frame, px, static_cast<std::uint8_t>(y + r), PLOT_SET);
+    if constexpr (Height == 8) {
+        if (x <= LCD_WIDTH - FONT_NORMAL_BYTES) {
+            // The whole cell is on the LCD: its columns are neighbouring bytes of the frame.
+            std::uint64_t glyph;
+            std::memcpy(&glyph, &font_normal[first_byte], sizeof glyph);
+            if (style.inverted) {
+                rows.write_eight(x, ~std::uint64_t{0}, ~glyph);
+            } else {
+                rows.write_eight(x, 0, glyph);
             }
+            return;
+        }
+    }
+    for (std::uint8_t c = 0; c < FONT_NORMAL_BYTES; ++c) {
+        const auto px = static_cast<std::uint8_t>(x + c);
+        if (!on_lcd(px)) continue;
+        const std::uint8_t column = font_normal[first_byte + c];
+        if (style.tall) {
+            const std::uint16_t bits = doubled_bits[column];
+            if (style.clears) {
+                rows.write(px, bits, 0);
+            } else {
+                rows.write(px, 0, bits);
+            }
+        } else if (style.inverted) {
+            rows.write(px, 0xFF, static_cast<std::uint8_t>(~column));
+        } else if (column != 0) {
+            rows.write(px, 0, column);
         }
     }
 }
 
-void big_glyph(LcdFrame& frame, std::uint8_t x, std::uint8_t y, std::uint8_t code) {
+void big_glyph(const Rows<32>& rows, std::uint8_t x, std::uint8_t code) {
     const int first_byte = (code - FONT_BIG_FIRST) * FONT_BIG_BYTES;
-    for (std::uint8_t p = 0; p < 4; ++p) {
-        for (std::uint8_t c = 0; c < FONT_BIG_WIDTH; ++c) {
-            const std::uint8_t column = font_big[first_byte + p * FONT_BIG_WIDTH + c];
-            for (std::uint8_t b = 0; b < 8; ++b) {
-                if ((column & bit_masks[b]) == 0) continue;
-                lcd_plot(frame, static_cast<std::uint8_t>(x + c),
-                         static_cast<std::uint8_t>(y + 8 * p + b), PLOT_SET);
-            }
-        }
+    for (std::uint8_t c = 0; c < FONT_BIG_WIDTH; ++c) {
+        const auto px = static_cast<std::uint8_t>(x + c);
+        if (!on_lcd(px)) continue;
+        std::uint64_t column = 0;
+        for (int p = 0; p < 4; ++p)
+            column |= std::uint64_t{font_big[first_byte + p * FONT_BIG_WIDTH + c]} << (8 * p);
+        if (column != 0) rows.write(px, 0, column);
     }
 }
 
@@ -96,19 +213,34 @@ void big_plus(LcdFrame& frame, std::uint8_t x, std::uint8_t y) {
     for (int i = 0; i < 4; ++i) lcd_line(frame, x + 3 + i, y + 4, x + 3 + i, y + 13, PLOT_SET);
 }
 
+template <int Height>
+void normal_text(const Rows<Height>& rows, std::uint8_t x, const char* text, NormalStyle style) {
+    if (!rows.visible()) return;
+    char text_buffer[TEXT_BUFFER_SIZE];
+    const std::uint8_t length = text_copy(text_buffer, text);
+    for (std::uint8_t i = 0; i < length; ++i) {
+        normal_glyph(rows, x, code_of(text_buffer[i]), style);
+        x = static_cast<std::uint8_t>(x + FONT_NORMAL_BYTES);
+    }
+}
+
 constexpr std::uint8_t BIG_DIGIT_ADVANCE = 22;
 constexpr std::uint8_t BIG_BAR_ADVANCE = 12;
+constexpr int BIG_HEIGHT = 32;
 
 }  // namespace
 
 void text_small(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
                 std::uint8_t invert_from) {
+    // The cell starts one row above y: its top row is the glyph's always-blank bit 7.
+    const Rows<8> rows(frame, static_cast<std::uint8_t>(y - 1));
+    if (!rows.visible()) return;
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     bool inverted = false;
     for (std::uint8_t i = 0; i < length; ++i) {
         if (i == invert_from) inverted = true;
-        small_glyph(frame, x, y, code_of(text_buffer[i]), inverted);
+        small_glyph(rows, x, code_of(text_buffer[i]), inverted);
         x = static_cast<std::uint8_t>(x + 6);
     }
 }
@@ -122,11 +254,13 @@ void text_small_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const 
 
 void text_normal(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
                  std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
-    for (std::uint8_t i = 0; i < length; ++i) {
-        normal_glyph(frame, x, y, code_of(text_buffer[i]), tall, mode, invert);
-        x = static_cast<std::uint8_t>(x + FONT_NORMAL_BYTES);
+    const NormalStyle style{tall == 1, mode == PLOT_CLEAR, invert == 1};
+    // Double height never touches the background; only modes 0 and 1 draw.
+    if (style.tall && mode != PLOT_SET && mode != PLOT_CLEAR) return;
+    if (style.tall) {
+        normal_text(Rows<16>(frame, y), x, text, style);
+    } else {
+        normal_text(Rows<8>(frame, y), x, text, style);
     }
 }
 
@@ -139,6 +273,7 @@ void text_normal_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const
 }
 
 void text_big(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text) {
+    const Rows<BIG_HEIGHT> rows(frame, y);
     char text_buffer[TEXT_BUFFER_SIZE];
     const std::uint8_t length = text_copy(text_buffer, text);
     for (std::uint8_t i = 0; i < length; ++i) {
@@ -153,8 +288,8 @@ void text_big(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text)
         } else if (code == '+') {
             big_plus(frame, x, y);
             advance = BIG_BAR_ADVANCE;
-        } else if (in_font(code, FONT_BIG_FIRST, FONT_BIG_GLYPHS)) {
-            big_glyph(frame, x, y, code);
+        } else if (in_font(code, FONT_BIG_FIRST, FONT_BIG_GLYPHS) && rows.visible()) {
+            big_glyph(rows, x, code);
         }
         x = static_cast<std::uint8_t>(x + advance);
     }

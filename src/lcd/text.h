@@ -1,5 +1,6 @@
-// Text in the three fonts, drawn pixel by pixel through lcd_plot. Coordinates are 8-bit and wrap.
-// Texts longer than TEXT_MAX_CHARS are cut there.
+// Text in the three fonts, written into the frame a glyph column (or a whole cell) at a time. The
+// pixels are those of plotting each glyph bit with lcd_plot: coordinates are 8-bit and wrap, and
+// what lies off the LCD is clipped. Texts longer than TEXT_MAX_CHARS are cut there.
 #pragma once
 
 #include <cstdint>

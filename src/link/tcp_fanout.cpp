@@ -1,95 +1,198 @@
 #include "link/tcp_fanout.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace kv20::link {
+
+// One connection: its socket, the notifiers that watch it, and the bytes the system has not taken
+// yet (what a stalled client is measured by).
+struct TcpFanout::Client {
+    int socket = -1;
+    QSocketNotifier* readable = nullptr;
+    QSocketNotifier* writable = nullptr;
+    std::vector<std::uint8_t> waiting;
+
+    ~Client() {
+        delete readable;
+        delete writable;
+        if (socket >= 0) close(socket);
+    }
+};
+
+namespace {
+
+// A bound, listening, non-blocking TCP socket, or -1 with *error set. The address may be reused
+// while connections of an earlier run linger in TIME_WAIT, but not while another program listens
+// on it.
+int listen_tcp(const QString& host, quint16 port, quint16* bound_port, QString* error) {
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    const QByteArray text = host.toLatin1();
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof *v4;
+    } else if (inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+    } else {
+        *error = QStringLiteral("\"%1\" is not an IP address").arg(host);
+        return -1;
+    }
+    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
+        return -1;
+    }
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        *error = errno == EADDRINUSE
+                     ? QStringLiteral("%1 is already in use").arg(where)
+                     : QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *bound_port = ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
+    return fd;
+}
+
+}  // namespace
 
 std::unique_ptr<TcpFanout> TcpFanout::listen(const QString& host, quint16 port, QString* error) {
     QString ignored;
     if (error == nullptr) error = &ignored;
-    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
-    QHostAddress address;
-    if (!address.setAddress(host)) {
-        *error = QStringLiteral("\"%1\" is not an IP address").arg(host);
-        return nullptr;
-    }
-    auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(address, port)) {
-        if (server->serverError() == QAbstractSocket::AddressInUseError) {
-            *error = QStringLiteral("%1 is already in use").arg(where);
-        } else {
-            *error = QStringLiteral("cannot listen on %1: %2").arg(where, server->errorString());
-        }
-        return nullptr;
-    }
-    return std::unique_ptr<TcpFanout>(new TcpFanout(server.release()));
+    quint16 bound_port = 0;
+    const int fd = listen_tcp(host, port, &bound_port, error);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<TcpFanout>(new TcpFanout(fd, bound_port));
 }
 
-TcpFanout::TcpFanout(QTcpServer* server) : server_(server) {
-    server_->setParent(this);
-    connect(server_, &QTcpServer::newConnection, this, &TcpFanout::accept_clients);
+TcpFanout::TcpFanout(int socket, quint16 port)
+    : socket_(socket), port_(port), incoming_(new QSocketNotifier(socket, QSocketNotifier::Read)) {
+    connect(incoming_, &QSocketNotifier::activated, this, &TcpFanout::accept_clients);
 }
 
 TcpFanout::~TcpFanout() {
-    for (QTcpSocket* client : clients_) {
-        client->disconnect(this);
-        client->abort();
-    }
+    clients_.clear();
     bury();
+    delete incoming_;
+    close(socket_);
 }
 
 void TcpFanout::bury() {
-    // Clients that went are deleted here, outside their own signals, rather than by deleteLater:
-    // the window's run loop processes events from inside a handler, where deferred deletions
-    // would wait until the instrument is switched off.
-    for (QTcpSocket* client : gone_) delete client;
+    // Clients that went are deleted here, outside their own notifiers' signals, rather than by
+    // deleteLater: the window's run loop processes events from inside a handler, where deferred
+    // deletions would wait until the instrument is switched off.
     gone_.clear();
 }
 
 quint16 TcpFanout::port() const {
-    return server_->serverPort();
+    return port_;
 }
 
 void TcpFanout::accept_clients() {
     bury();
-    while (QTcpSocket* client = server_->nextPendingConnection()) {
-        client->setParent(this);
-        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(client, &QTcpSocket::readyRead, this,
-                [client] { client->skip(client->bytesAvailable()); });
-        connect(client, &QTcpSocket::disconnected, this, [this, client] { forget(client); });
-        clients_.push_back(client);
+    for (;;) {
+        const int fd = accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // none left (or none can be taken now; the notifier fires again)
+        }
+        // Each record goes out as it is made rather than waiting to fill a segment.
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        auto client = std::make_unique<Client>();
+        Client* const c = client.get();
+        c->socket = fd;
+        c->readable = new QSocketNotifier(fd, QSocketNotifier::Read);
+        c->writable = new QSocketNotifier(fd, QSocketNotifier::Write);
+        c->writable->setEnabled(false);
+        connect(c->readable, &QSocketNotifier::activated, this, [this, c] { read_from(c); });
+        connect(c->writable, &QSocketNotifier::activated, this, [this, c] { write_to(c); });
+        clients_.push_back(std::move(client));
         emit clients_changed(client_count());
     }
 }
 
-void TcpFanout::forget(QTcpSocket* client) {
-    const auto at = std::find(clients_.begin(), clients_.end(), client);
+void TcpFanout::read_from(Client* client) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = recv(client->socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) continue;  // thrown away
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        forget(client);  // the client closed the connection, or it broke
+        return;
+    }
+}
+
+void TcpFanout::write_to(Client* client) {
+    std::size_t sent = 0;
+    while (sent < client->waiting.size()) {
+        const ssize_t n = ::send(client->socket, client->waiting.data() + sent,
+                                 client->waiting.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            forget(client);  // the connection broke
+            return;
+        }
+    }
+    client->waiting.erase(client->waiting.begin(),
+                          client->waiting.begin() + static_cast<std::ptrdiff_t>(sent));
+    client->writable->setEnabled(!client->waiting.empty());
+}
+
+void TcpFanout::forget(Client* client) {
+    const auto at = std::find_if(clients_.begin(), clients_.end(),
+                                 [client](const auto& c) { return c.get() == client; });
     if (at == clients_.end()) return;
+    // Closed now, so the client sees the end of the connection at once; the notifiers are
+    // deleted later, since this may run inside one of their signals.
+    client->readable->setEnabled(false);
+    client->writable->setEnabled(false);
+    close(client->socket);
+    client->socket = -1;
+    gone_.push_back(std::move(*at));
     clients_.erase(at);
-    client->disconnect(this);
-    gone_.push_back(client);
     emit clients_changed(client_count());
 }
 
 void TcpFanout::send(const std::uint8_t record[RECORD_BYTES]) {
     bury();
-    const char* const bytes = reinterpret_cast<const char*>(record);
-    // A copy, since forget() changes the list.
-    const std::vector<QTcpSocket*> clients = clients_;
-    for (QTcpSocket* client : clients) {
-        if (client->bytesToWrite() + static_cast<qint64>(RECORD_BYTES) > MAX_BACKLOG) {
+    // Pointers, since forget() changes the list.
+    std::vector<Client*> clients;
+    clients.reserve(clients_.size());
+    for (const auto& c : clients_) clients.push_back(c.get());
+    for (Client* client : clients) {
+        if (client->waiting.size() + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
             ++dropped_;
             forget(client);
-            client->abort();
             continue;
         }
-        client->write(bytes, RECORD_BYTES);
+        client->waiting.insert(client->waiting.end(), record, record + RECORD_BYTES);
         // Out now rather than at the next turn of the event loop; never waits.
-        client->flush();
+        write_to(client);
     }
 }
 

@@ -8,6 +8,9 @@
 // Any number of clients; each gets every record from its connection on, the same seven bytes as
 // the port. A client that stops reading is disconnected once MAX_BACKLOG bytes wait for it, so it
 // never holds up the instrument or the other clients. What clients send is read and thrown away.
+//
+// The sockets are plain ones watched by QSocketNotifiers, as the FlightGear link's is, so the
+// program needs no network library.
 #pragma once
 
 #include <QObject>
@@ -18,8 +21,7 @@
 
 #include "link/serial_port.h"
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 
 namespace kv20::link {
 
@@ -46,14 +48,21 @@ class TcpFanout : public QObject {
     void clients_changed(int count);
 
   private:
-    explicit TcpFanout(QTcpServer* server);
+    struct Client;
+
+    TcpFanout(int socket, quint16 port);
     void accept_clients();
-    void forget(QTcpSocket* client);
+    void read_from(Client* client);
+    // Hands the client's waiting bytes to the system, as many as it takes now.
+    void write_to(Client* client);
+    void forget(Client* client);
     void bury();
 
-    QTcpServer* server_;
-    std::vector<QTcpSocket*> clients_;
-    std::vector<QTcpSocket*> gone_;
+    int socket_;
+    quint16 port_;
+    QSocketNotifier* incoming_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<std::unique_ptr<Client>> gone_;
     std::uint64_t dropped_ = 0;
 };
 

@@ -1,10 +1,9 @@
-#include <cstdio>
-
 #include "core/settings.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
 #include "lcd/words.h"
 #include "measure/airspeed.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/screens.h"
 
@@ -55,7 +54,7 @@ void draw_setting(Instrument& in, std::uint8_t screen_row, const SettingRow& row
     const char* value = number;
     switch (row.kind) {
         case RowKind::Speed:
-            std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(s.*row.speed));
+            decimal_text(number, sizeof number, s.*row.speed);
             break;
         case RowKind::OnOff:
             value = off_on_names[s.*row.choice == 1 ? 1 : 0];

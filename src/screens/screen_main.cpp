@@ -3,6 +3,7 @@
 #include "lcd/text.h"
 #include "lcd/words.h"
 #include "measure/airspeed.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/main_screen.h"
 #include "screens/screens.h"
@@ -32,9 +33,11 @@ void draw_distance(Instrument& in) {
 }
 
 void draw_flight_time(Instrument& in) {
-    char text[32];
-    std::snprintf(text, sizeof text, in.settings.hour_fract_dec == 1 ? "T%02d.%02d" : "T%02d:%02d",
-                  int{in.flight_hour}, int{in.flight_min});
+    // "T%02d:%02d", or with a point between hours and minutes.
+    char text[32] = "T";
+    std::size_t n = 1 + decimal_text(text + 1, sizeof text - 1, in.flight_hour, 2, '0');
+    text[n++] = in.settings.hour_fract_dec == 1 ? '.' : ':';
+    decimal_text(text + n, sizeof text - n, in.flight_min, 2, '0');
     text_normal(in.frame, 66, 8, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
@@ -50,10 +53,10 @@ void draw_scale(Instrument& in) {
     lcd_line(in.frame, 0, 44, 0, 47, PLOT_SET);
     text_normal(in.frame, 0, 36, "0", TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
     lcd_line(in.frame, 56, 44, 56, 47, PLOT_SET);
-    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(in.settings.asi_span / 2));
+    decimal_text(text, sizeof text, in.settings.asi_span / 2);
     text_normal_centered(in.frame, 57, 36, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
     lcd_line(in.frame, 113, 44, 113, 47, PLOT_SET);
-    std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(in.settings.asi_span));
+    decimal_text(text, sizeof text, in.settings.asi_span, 3);
     text_normal(in.frame, 91, 36, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
@@ -120,7 +123,7 @@ void draw_main_screen(Instrument& in) {
     draw_bar_graph(in);
     if (!alarm_condition(in) || in.blink_phase == 1) {
         char text[32];
-        std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(in.airspeed));
+        decimal_text(text, sizeof text, in.airspeed, 3);
         text_big(in.frame, 0, 3, text);
     }
 }

@@ -18,7 +18,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -234,11 +233,11 @@ void WindowLinksTest::typed_airspeed_sets_the_reading_the_scenarios_use() {
 }
 
 void WindowLinksTest::program_refuses_links_it_cannot_open() {
-    QTcpServer taken;
-    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    link::test::TcpListener taken;
+    QVERIFY(taken.listening());
     QTemporaryDir dir;
     QByteArray err;
-    QCOMPARE(run_program({"--serial-tcp", QString::number(taken.serverPort())}, &err), 2);
+    QCOMPARE(run_program({"--serial-tcp", QString::number(taken.port())}, &err), 2);
     QVERIFY2(err.contains("kv20: --serial-tcp"), err.constData());
     QCOMPARE(run_program({"--serial", dir.path()}, &err), 2);  // a folder
     QVERIFY2(err.contains("--serial"), err.constData());

@@ -24,6 +24,23 @@ int open_descriptors();
 // Resident memory of this process in KiB.
 long resident_kib();
 
+// Another program listening on a TCP port of the loopback address (port 0: one the system picks),
+// to show that a port in use is refused.
+class TcpListener {
+  public:
+    explicit TcpListener(std::uint16_t port = 0);
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    bool listening() const { return port_ != 0; }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 // A program that has the port open. Opened through the link, as a user's program would.
 class PortReader {
   public:

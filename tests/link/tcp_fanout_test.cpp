@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <cerrno>
 
 #include "link_test_support.h"
@@ -137,11 +136,11 @@ TEST(TcpFanout, AStalledClientIsCutOffAndNeverHoldsUpTheOther) {
 }
 
 TEST(TcpFanout, APortInUseIsAClearError) {
-    QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    test::TcpListener other;
+    ASSERT_TRUE(other.listening());
     QString error;
-    EXPECT_FALSE(TcpFanout::listen(QStringLiteral("127.0.0.1"), other.serverPort(), &error));
-    EXPECT_EQ(error, QStringLiteral("127.0.0.1:%1 is already in use").arg(other.serverPort()));
+    EXPECT_FALSE(TcpFanout::listen(QStringLiteral("127.0.0.1"), other.port(), &error));
+    EXPECT_EQ(error, QStringLiteral("127.0.0.1:%1 is already in use").arg(other.port()));
 }
 
 TEST(TcpFanout, AThousandClientsComingAndGoingLeaveNoDescriptorBehind) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Start-up to the first frame, in instructions under callgrind (which a shared machine cannot
+# disturb): from the start of the process to the first time its window's backing store is flushed
+# to the screen, for kv20 as a user starts it and for a bare Qt 6 window of the same size
+# (kv20_bare_window), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#   bench/startup.sh [BUILD_DIR]     (default build-release; needs kv20 and kv20_bare_window)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-release}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for program in "$build/kv20" "$build/bench/kv20_bare_window"; do
+    [[ -x $program ]] || { echo "startup.sh: $program is not built" >&2; exit 2; }
+done
+command -v valgrind >/dev/null || { echo "startup.sh: valgrind is not installed" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Instructions up to the first flush: callgrind writes them out as it enters the flush; the
+# program is then stopped, since kv20 would run on.
+to_first_frame() {
+    local name=$1 program=$2 pid
+    valgrind --tool=callgrind --dump-before='QBackingStore::flush*' \
+        --callgrind-out-file="$work/$name" "$program" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do
+        [[ -s $work/$name.1 ]] && grep -q '^summary:\|^totals:' "$work/$name.1" && break
+        sleep 0.2
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [[ -s $work/$name.1 ]] || { echo "startup.sh: $name showed no frame within two minutes" >&2; exit 1; }
+    awk '/^(summary|totals):/ {print $2; exit}' "$work/$name.1"
+}
+
+bare=$(to_first_frame bare "$build/bench/kv20_bare_window")
+kv20=$(to_first_frame kv20 "$build/kv20")
+echo "== start-up to the first frame ($QT_QPA_PLATFORM, callgrind)"
+awk -v b="$bare" -v k="$kv20" 'BEGIN {
+    printf "%-58s %12d instructions\n", "a bare Qt 6 window", b
+    printf "%-58s %12d instructions  (%.2fx the bare window; goal 1.15x)\n", "kv20", k, k / b
+}'
