@@ -66,6 +66,7 @@ void Bench::tell(Call call) {
 }
 
 void Bench::given(const Step& input) {
+    input_since_pass_ = true;
     recorder_.record(input);
     tell([&](BenchObserver& o) { o.input_given(input); });
 }
@@ -211,6 +212,7 @@ void Bench::present_lcd() {
 
 void Bench::lcd_view_hide() {
     pass_drawn_ = true;
+    input_since_pass_ = false;
     if (state_ != PowerState::on) set_state(PowerState::on);
 }
 
@@ -263,9 +265,11 @@ void Bench::pump_splash_frame() {
 // time of the next tick, and the tick moves the clock on.
 void Bench::pump_after_pass(bool changed) {
     // Told before the host's events run, so an input among them sees whether the instrument rests.
-    session_.pass_ended(changed);
+    // An input given since the pass began has changed what the pass looked at.
+    session_.pass_ended(changed || input_since_pass_);
     pacer_.poll();
-    if (cycle_abandoned() || !session_.at_rest()) return;
+    // "OFF" ends the loop at once; nothing is worth waiting for.
+    if (cycle_abandoned() || in_.power_off != 0 || !session_.at_rest()) return;
     if (session_.step_due()) return give_step();
     if (stop_when_played && session_.finished()) {
         // The run ends here: the script is played and the instrument has settled.
@@ -277,7 +281,7 @@ void Bench::pump_after_pass(bool changed) {
     if (!reached(session_.next_tick())) {
         if (!pacer_.rests()) return;
         wait_for(session_.next_tick());
-        if (cycle_abandoned() || !session_.at_rest()) return;
+        if (cycle_abandoned() || in_.power_off != 0 || !session_.at_rest()) return;
         if (session_.step_due()) return give_step();
         if (!reached(session_.next_tick())) return;
     }

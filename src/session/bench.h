@@ -230,6 +230,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     // Set when a pass draws: the pump after it ends a pass, not a splash frame.
     bool pass_drawn_ = false;
     bool last_pass_changed_ = true;
+    bool input_since_pass_ = false;
 };
 
 // Simulated time as fast as the machine allows: a headless run of a scenario.
