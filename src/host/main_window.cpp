@@ -472,7 +472,6 @@ void MainWindow::scenario_done(const session::CheckReport& r) {
         "Click, or press Enter or Space while it has the focus, to list the failed checks"));
     field->installEventFilter(this);
     setTabOrder(Memo1, field);
-    if (failed_checks_ != nullptr) show_failed_checks();
 }
 
 void MainWindow::caption_changed(const std::string& caption) {
