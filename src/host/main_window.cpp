@@ -5,19 +5,27 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -26,12 +34,14 @@
 #include "host/airspeed_dialog.h"
 #include "host/app_icon.h"
 #include "host/click_area.h"
+#include "host/elided_label.h"
 #include "host/lamp_shape.h"
 #include "host/lcd_view.h"
 #include "host/sensor_slider.h"
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
 #include "screens/keys.h"
+#include "session/headless.h"
 #include "session/picture.h"
 
 namespace kv20::host {
@@ -41,6 +51,7 @@ namespace {
 constexpr int FONT_PIXELS = 11;
 constexpr int FONT_STRETCH = 90;
 constexpr const char* DEFAULT_RECORDING = "kv20-recording.scenario";
+constexpr const char* SCENARIO_FIELD = "ScenarioField";
 
 template <typename Widget, typename... Args>
 Widget* make(QWidget* parent, const char* name, QRect place, const QString& tip, Args&&... args) {
@@ -184,9 +195,18 @@ void MainWindow::create_controls() {
     Memo1->setUndoRedoEnabled(false);
     Memo1->setMaximumBlockCount(0);
     Memo1->setTabChangesFocus(true);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this, &MainWindow::Memo1ContextPopup);
 
     StatusBar1 = make<QStatusBar>(this, "StatusBar1", {0, 385, WINDOW_WIDTH, 19}, {});
     StatusBar1->setSizeGripEnabled(false);
+    // The lesson's caption takes what the other fields leave, at the right end, so a long one
+    // neither moves them nor widens the window.
+    CaptionField = new ElidedLabel(StatusBar1);
+    CaptionField->setObjectName(QStringLiteral("CaptionField"));
+    CaptionField->setContentsMargins(4, 0, 4, 0);
+    StatusBar1->addPermanentWidget(CaptionField, 1);
+    CaptionField->hide();
     for (QCheckBox* box : {CheckBox2, CheckBox3}) box->setFocusPolicy(Qt::TabFocus);
     connect(CheckBox2, &QCheckBox::toggled, this, &MainWindow::CheckBox2Click);
     connect(CheckBox3, &QCheckBox::toggled, this, &MainWindow::CheckBox3Click);
@@ -226,6 +246,9 @@ void MainWindow::create_shortcuts() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->objectName() == QLatin1String(SCENARIO_FIELD) && scenario_field_event(event)) {
+        return true;
+    }
     if (watched == Label13 && event->type() == QEvent::MouseButtonDblClick) {
         ask_for_airspeed();
         return true;
@@ -391,6 +414,7 @@ void MainWindow::lamp_changed(bool lit) {
 }
 
 void MainWindow::line_added(const std::string& line, const session::TelemetryRecord&) {
+    line_times_.push_back(bench_.now());
     Memo1->appendPlainText(QString::fromStdString(line));
 }
 
@@ -437,8 +461,23 @@ void MainWindow::check_failed(const std::string& failure) {
 
 void MainWindow::scenario_done(const session::CheckReport& r) {
     std::cerr << "scenario: " << r.passed << " passed, " << r.failed << " failed" << std::endl;
-    show_status(QStringLiteral("ScenarioField"),
+    show_status(QString::fromLatin1(SCENARIO_FIELD),
                 QStringLiteral("Scenario done: %1 passed, %2 failed").arg(r.passed).arg(r.failed));
+    scenario_report_ = r;
+    // The field now opens the list of failed checks, by mouse or, once Tab reaches it, by key.
+    QLabel* field = status_field(QString::fromLatin1(SCENARIO_FIELD));
+    field->setFocusPolicy(Qt::TabFocus);
+    field->setCursor(Qt::PointingHandCursor);
+    field->setToolTip(QStringLiteral(
+        "Click, or press Enter or Space while it has the focus, to list the failed checks"));
+    field->installEventFilter(this);
+    setTabOrder(Memo1, field);
+}
+
+void MainWindow::caption_changed(const std::string& caption) {
+    const QString text = QString::fromStdString(caption);
+    CaptionField->set_full_text(text);
+    CaptionField->setVisible(!text.isEmpty());
 }
 
 void MainWindow::problem(const std::string& what) {
@@ -499,6 +538,127 @@ void MainWindow::save_lcd() {
 void MainWindow::copy_lcd() {
     QGuiApplication::clipboard()->setImage(lcd_picture(bench_.frame()));
     show_status(QStringLiteral("PictureField"), QStringLiteral("LCD copied"));
+}
+
+}  // namespace kv20::host
+
+namespace kv20::host {
+
+// --- The pane's lines and the scenario's failed checks. ---
+
+void MainWindow::Memo1ContextPopup(const QPoint& at) {
+    QMenu* menu = Memo1->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("Memo1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("Save lines..."));
+    save->setObjectName(QStringLiteral("SaveLinesAction"));
+    connect(save, &QAction::triggered, this, &MainWindow::ask_for_lines_file);
+    // Not exec(): the instrument runs on while the menu is open.
+    menu->popup(Memo1->viewport()->mapToGlobal(at));
+}
+
+// The toolkit's own dialog rather than the desktop's, opened without a loop of its own, so the
+// instrument keeps running behind it.
+void MainWindow::ask_for_lines_file() {
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Save lines"), QStringLiteral("kv20-lines.txt"),
+                        QStringLiteral("Text files (*.txt);;All files (*)"));
+    dialog->setObjectName(QStringLiteral("LinesDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { save_lines(path); });
+    dialog->open();
+}
+
+QString MainWindow::save_lines(const QString& path) {
+    std::string text;
+    std::size_t n = 0;
+    for (QTextBlock block = Memo1->document()->begin(); block.isValid() && n < line_times_.size();
+         block = block.next(), ++n) {
+        text += session::timed_line(line_times_[n], block.text().toStdString());
+    }
+    // Written aside and put in place at the end, so a failed save leaves an older file whole.
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+    } else if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+                   static_cast<qint64>(text.size()) ||
+               !file.commit()) {
+        error = file.errorString();
+    }
+    const QString name = QFileInfo(path).fileName();
+    show_status(QStringLiteral("LinesField"),
+                error.isEmpty() ? QStringLiteral("%1 lines saved to %2").arg(n).arg(name)
+                                : QStringLiteral("Cannot save %1: %2").arg(name, error));
+    return error;
+}
+
+bool MainWindow::scenario_field_event(QEvent* event) {
+    if (!scenario_report_) return false;
+    auto* field = status_field(QString::fromLatin1(SCENARIO_FIELD));
+    const auto opens = [](QEvent* e) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            show_failed_checks();
+            return true;
+        // Enter would otherwise push the knob, wherever the focus is.
+        case QEvent::ShortcutOverride:
+            if (!opens(event)) return false;
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (!opens(event)) return false;
+            show_failed_checks();
+            return true;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            QFont font = field->font();
+            font.setUnderline(event->type() == QEvent::FocusIn);
+            field->setFont(font);
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void MainWindow::show_failed_checks() {
+    if (!scenario_report_) return;
+    const session::CheckReport& r = *scenario_report_;
+    QStringList lines;
+    for (const std::string& failure : r.failures) lines << QString::fromStdString(failure);
+    if (lines.isEmpty()) {
+        lines << QStringLiteral("No check failed: %1 passed.").arg(r.passed);
+    }
+    if (failed_checks_ == nullptr) {
+        failed_checks_ = new QDialog(this);
+        failed_checks_->setObjectName(QStringLiteral("FailedChecks"));
+        failed_checks_->setWindowTitle(QStringLiteral("Failed checks"));
+        failed_checks_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* list = new QPlainTextEdit(failed_checks_);
+        list->setObjectName(QStringLiteral("FailedList"));
+        list->setReadOnly(true);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, failed_checks_);
+        connect(buttons, &QDialogButtonBox::rejected, failed_checks_, &QDialog::reject);
+        auto* layout = new QVBoxLayout(failed_checks_);
+        layout->addWidget(list);
+        layout->addWidget(buttons);
+        failed_checks_->resize(560, 240);
+    }
+    failed_checks_->findChild<QPlainTextEdit*>(QStringLiteral("FailedList"))
+        ->setPlainText(lines.join(QLatin1Char('\n')));
+    failed_checks_->show();
+    failed_checks_->raise();
+    failed_checks_->activateWindow();
 }
 
 }  // namespace kv20::host

@@ -3,12 +3,16 @@
 // gives the bench one step, and the window draws what the bench reports.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "session/bench.h"
 
 class QCheckBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -19,6 +23,7 @@ class QStatusBar;
 namespace kv20::host {
 
 class ClickArea;
+class ElidedLabel;
 class LampShape;
 class LcdView;
 class SensorSlider;
@@ -47,6 +52,12 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void switch_on() { Button1Click(); }
     // A note appended to the slider's tooltip, such as who else is moving it.
     void set_sensor_note(const QString& note);
+    // Writes what the communications pane holds, each line with its simulated time as --lines
+    // writes them; says in the status bar what came of it. Returns an error text, empty on
+    // success.
+    QString save_lines(const QString& path);
+    // The list of a finished scenario's failed checks, as a click on its status field opens it.
+    void show_failed_checks();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +74,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void clock_changed() override;
     void check_failed(const std::string& failure) override;
     void scenario_done(const session::CheckReport& report) override;
+    void caption_changed(const std::string& caption) override;
     void problem(const std::string& what) override;
 
     void create_faceplate(const QImage& faceplate);
@@ -77,6 +89,9 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void toggle_recording();
     void save_lcd();
     void copy_lcd();
+    void Memo1ContextPopup(const QPoint& at);
+    void ask_for_lines_file();
+    bool scenario_field_event(QEvent* event);
 
     void Button1Click();
     void Button2Click();
@@ -113,8 +128,14 @@ class MainWindow : public QWidget, private session::BenchObserver {
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    ElidedLabel* CaptionField = nullptr;
 
     QString sensor_note_;
+    // The simulated time of each line of the pane, in the pane's order.
+    std::vector<session::SimTime> line_times_;
+    // The finished scenario's report, from the moment its last step has been given.
+    std::optional<session::CheckReport> scenario_report_;
+    QPointer<QDialog> failed_checks_;
 };
 
 }  // namespace kv20::host

@@ -41,6 +41,9 @@ void Bench::wire() {
     session_.on_failure = [this](const std::string& failure) {
         tell([&](BenchObserver& o) { o.check_failed(failure); });
     };
+    session_.on_caption = [this](const std::string& caption) {
+        tell([&](BenchObserver& o) { o.caption_changed(caption); });
+    };
 }
 
 Bench::~Bench() {

@@ -77,6 +77,8 @@ class BenchObserver {
     // The clock's rate, its pause or the recording changed.
     virtual void clock_changed() {}
     virtual void check_failed(const std::string& failure) { (void)failure; }
+    // A say step gave a caption for the student; empty clears it.
+    virtual void caption_changed(const std::string& caption) { (void)caption; }
     // The scenario's last step has been given.
     virtual void scenario_done(const CheckReport& report) { (void)report; }
     // Something went wrong that is not a check, such as a recording that could not be finished.

@@ -9,5 +9,6 @@ int run_application_tests(int argc, char** argv);
 int run_window_rest_tests(int argc, char** argv);
 int run_window_links_tests(int argc, char** argv);
 int run_scenario_window_tests(int argc, char** argv);
+int run_lesson_window_tests(int argc, char** argv);
 
 }  // namespace kv20::host::test

@@ -1,0 +1,306 @@
+// A lesson in the window: its captions in the status bar, the pane's lines saved with their
+// simulated times, and a finished scenario's failed checks opened from its status field.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/faceplate.h"
+#include "host/main_window.h"
+#include "host/qt_pacer.h"
+#include "host_tests.h"
+#include "session/bench.h"
+#include "session/headless.h"
+
+namespace kv20::host::test {
+
+namespace {
+
+QString write_file(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(text);
+    return file.fileName();
+}
+
+// Hears the bench after the window has, so it sees what the window made of each report.
+struct WindowWatcher : session::BenchObserver {
+    MainWindow* window = nullptr;
+    template <typename T = QLabel>
+    T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+// Plays the scenario in a window on the real clock at x100. Once its last step has been given and
+// the status field says so, done() runs inside the window's loop; then the window closes.
+// Returns whether done() ran.
+bool play_in_window(const QString& path, const std::function<void(MainWindow&)>& done,
+                    WindowWatcher* watcher = nullptr) {
+    std::string error;
+    auto script = session::load_script(path.toStdString(), error);
+    if (!script) {
+        qWarning("%s", error.c_str());
+        return false;
+    }
+    QtPacer pacer;
+    session::Bench bench(pacer, std::move(*script));
+    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    if (watcher != nullptr) {
+        watcher->window = &window;
+        bench.add_observer(watcher);
+    }
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window)) return false;
+    bench.set_rate(100);
+    bool ran = false;
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&] {
+        const auto* field = window.findChild<QLabel*>(QStringLiteral("ScenarioField"));
+        if (field == nullptr || !field->text().startsWith(QStringLiteral("Scenario done"))) return;
+        poll->stop();
+        done(window);
+        ran = true;
+        window.close();
+    });
+    poll->start(10);
+    QTimer::singleShot(30000, &window, [&window] { window.close(); });  // never hang
+    bench.run();
+    if (watcher != nullptr) bench.remove_observer(watcher);
+    return ran;
+}
+
+}  // namespace
+
+class LessonWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void captions_stand_in_the_status_bar_without_moving_anything();
+    void save_lines_writes_the_pane_as_lines_does();
+    void failed_checks_open_from_the_scenario_field();
+};
+
+void LessonWindowTest::captions_stand_in_the_status_bar_without_moving_anything() {
+    const QString longer = QStringLiteral(
+        "Now turn the knob clockwise until the row EXIT MENU stands inverted, then push it once "
+        "to leave the menu and come back to the main flight screen, where the airspeed is shown "
+        "in large figures over the bar graph \u2014 take your time, the clock keeps running");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = write_file(
+        dir, "lesson.scenario",
+        "0 on\n3 say Push the knob to open the menu\n4 expect-lamp dark\n5 say " + longer.toUtf8() +
+            "\n6 expect-lamp dark\n7 say\n8 expect-lamp dark\n9 say Well done\n");
+
+    // What the window shows right after each caption, its status bar laid out.
+    struct Seen {
+        QString text;
+        QString tip;
+        bool visible;
+        QRect field;
+        QRect power_field;
+        QRect status_bar;
+        QSize window;
+        int text_width;
+    };
+    struct Watcher : WindowWatcher {
+        std::vector<Seen> seen;
+        void caption_changed(const std::string&) override {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QLabel* field = find("CaptionField");
+            seen.push_back({field->text(), field->toolTip(), field->isVisible(), field->geometry(),
+                            find("PowerField")->geometry(),
+                            find<QStatusBar>("StatusBar1")->geometry(), window->size(),
+                            field->fontMetrics().horizontalAdvance(field->text())});
+        }
+    } watcher;
+    QString at_end;
+    QVERIFY(play_in_window(
+        path, [&](MainWindow&) { at_end = watcher.find("CaptionField")->text(); }, &watcher));
+
+    QCOMPARE(watcher.seen.size(), std::size_t{4});
+    const Seen& first = watcher.seen[0];
+    const Seen& long_one = watcher.seen[1];
+    QCOMPARE(first.text, QStringLiteral("Push the knob to open the menu"));
+    QVERIFY(first.visible);
+    // The long caption is cut to the field's width, whole in the tooltip, and nothing moves.
+    QVERIFY(long_one.visible);
+    QCOMPARE(long_one.tip, longer);
+    QVERIFY2(long_one.text.endsWith(QChar(0x2026)), qPrintable(long_one.text));
+    QVERIFY(long_one.text.size() > 20);
+    QVERIFY(long_one.text_width <= long_one.field.width());
+    QVERIFY(long_one.field.right() < long_one.status_bar.width());
+    for (const Seen& s : watcher.seen) {
+        QCOMPARE(s.window, QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
+        QCOMPARE(s.status_bar, QRect(0, 385, WINDOW_WIDTH, 19));
+        QCOMPARE(s.power_field, first.power_field);
+    }
+    QCOMPARE(long_one.field, first.field);
+    // "say" alone clears it; the next one stays until something replaces it.
+    QVERIFY(!watcher.seen[2].visible);
+    QCOMPARE(watcher.seen[3].text, QStringLiteral("Well done"));
+    QCOMPARE(at_end, QStringLiteral("Well done"));
+}
+
+// The pane's context menu leads through the toolkit's file dialog to a file with exactly the lines
+// a headless --lines run of the same scenario writes.
+void LessonWindowTest::save_lines_writes_the_pane_as_lines_does() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path =
+        write_file(dir, "lines.scenario", "0 on\n4 airspeed 100 mph\n8.5 sensor 300\n12 off\n");
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    const QString nowhere = dir.filePath(QStringLiteral("no-such-folder/saved.txt"));
+
+    QString menu_entry;
+    bool dialog_non_native = false;
+    int pane_lines = 0;
+    QString error;
+    QString status;
+    QVERIFY(play_in_window(path, [&](MainWindow& window) {
+        auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        pane_lines = pane->document()->blockCount();
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, {20, 20},
+                              pane->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(pane->viewport(), &ask);
+        auto* menu = pane->findChild<QMenu*>(QStringLiteral("Memo1Menu"));
+        if (menu == nullptr) return;
+        auto* save = menu->findChild<QAction*>(QStringLiteral("SaveLinesAction"));
+        if (save == nullptr || !menu->actions().contains(save)) return;
+        menu_entry = save->text();
+        save->trigger();
+        menu->close();
+        auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("LinesDialog"));
+        if (dialog == nullptr) return;
+        dialog_non_native = dialog->testOption(QFileDialog::DontUseNativeDialog) &&
+                            dialog->acceptMode() == QFileDialog::AcceptSave;
+        dialog->selectFile(saved);
+        static_cast<QDialog*>(dialog)->accept();  // as its "Save" button does
+        error = window.save_lines(nowhere);
+        status = window.findChild<QLabel*>(QStringLiteral("LinesField"))->text();
+    }));
+    QCOMPARE(menu_entry, QStringLiteral("Save lines..."));
+    QVERIFY(dialog_non_native);
+
+    std::string error_text;
+    auto script = session::load_script(path.toStdString(), error_text);
+    QVERIFY(script.has_value());
+    std::string expected;
+    session::RunHooks hooks;
+    hooks.line = [&](session::SimTime t, const std::string& line) {
+        expected += session::timed_line(t, line);
+    };
+    session::play_script(std::move(*script), hooks);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QCOMPARE(written, QByteArray::fromStdString(expected));
+    QCOMPARE(written.count('\n'), pane_lines);
+    QVERIFY(written.startsWith("2.4 FF 5 1 80 0 0 0\n3.0 "));
+    QVERIFY(written.contains("\n9.0 FF 5 1 80 63 0 63\n"));  // the filter nearing 100 mph
+
+    // A file that cannot be written says why in the status bar.
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(status.startsWith(QStringLiteral("Cannot save saved.txt: ")), qPrintable(status));
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+void LessonWindowTest::failed_checks_open_from_the_scenario_field() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString field;
+        QStringList listed;
+        QStringList not_listed;
+    } cases[] = {
+        {"failing.scenario",
+         "0 on\n3 expect-lamp lit\n4 expect-text NOPE\n5 expect-lamp dark\n",
+         QStringLiteral("Scenario done: 1 passed, 2 failed"),
+         {QStringLiteral("failing.scenario:2: "), QStringLiteral("failing.scenario:3: "),
+          QStringLiteral("\"NOPE\""), QStringLiteral("it shows")},
+         {QStringLiteral(":4:")}},
+        {"held.scenario",
+         "0 on\n3 expect-lamp dark\n",
+         QStringLiteral("Scenario done: 1 passed, 0 failed"),
+         {QStringLiteral("No check failed: 1 passed.")},
+         {QStringLiteral("held.scenario")}},
+    };
+    for (const auto& c : cases) {
+        // Before the scenario is done the field opens nothing.
+        struct Watcher : WindowWatcher {
+            bool opened_early = false;
+            void check_failed(const std::string&) override {
+                QTest::mouseClick(find("ScenarioField"), Qt::LeftButton);
+                opened_early |= find<QDialog>("FailedChecks") != nullptr;
+            }
+        } watcher;
+        QString field_text;
+        QString title;
+        QString by_click;
+        bool read_only = false;
+        QString tab_reached;
+        bool by_enter = false;
+        bool by_space = false;
+        QVERIFY(play_in_window(
+            write_file(dir, c.name, c.text),
+            [&](MainWindow& window) {
+                auto* field = window.findChild<QLabel*>(QStringLiteral("ScenarioField"));
+                field_text = field->text();
+                const auto dialog = [&window] {
+                    return window.findChild<QDialog*>(QStringLiteral("FailedChecks"));
+                };
+                QTest::mouseClick(field, Qt::LeftButton);
+                if (dialog() == nullptr || !dialog()->isVisible()) return;
+                title = dialog()->windowTitle();
+                auto* list = dialog()->findChild<QPlainTextEdit*>();
+                by_click = list->toPlainText();
+                read_only = list->isReadOnly();
+                delete dialog();
+
+                window.activateWindow();
+                auto* pane = window.findChild<QWidget*>(QStringLiteral("Memo1"));
+                pane->setFocus();
+                QTest::keyClick(pane, Qt::Key_Tab);
+                if (QApplication::focusWidget() != nullptr) {
+                    tab_reached = QApplication::focusWidget()->objectName();
+                }
+                QTest::keyClick(field, Qt::Key_Return);
+                by_enter = dialog() != nullptr;
+                delete dialog();
+                QTest::keyClick(field, Qt::Key_Space);
+                by_space = dialog() != nullptr;
+            },
+            &watcher));
+        QVERIFY(!watcher.opened_early);
+        QCOMPARE(field_text, c.field);
+        QCOMPARE(title, QStringLiteral("Failed checks"));
+        QVERIFY(read_only);
+        for (const QString& s : c.listed) QVERIFY2(by_click.contains(s), qPrintable(by_click));
+        for (const QString& s : c.not_listed) QVERIFY2(!by_click.contains(s), qPrintable(by_click));
+        QCOMPARE(tab_reached, QStringLiteral("ScenarioField"));
+        QVERIFY(by_enter);
+        QVERIFY(by_space);
+    }
+}
+
+int run_lesson_window_tests(int argc, char** argv) {
+    LessonWindowTest suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+}  // namespace kv20::host::test
+
+#include "lesson_window_test.moc"
