@@ -111,6 +111,9 @@ class RunListener : public BenchObserver {
         if (hooks_.keep_lines) lines.push_back(line);
         if (hooks_.line) hooks_.line(bench_.now(), line);
     }
+    void caption_changed(const std::string& text) override {
+        if (hooks_.caption) hooks_.caption(bench_.now(), text);
+    }
     std::vector<std::string> lines;
 
   private:
@@ -126,9 +129,6 @@ Replay play_script(Script script, const RunHooks& hooks) {
     bench.stop_when_played = true;
     Session& session = bench.session();
     session.write_picture = write_lcd_png;
-    if (hooks.caption) {
-        session.on_caption = [&](const std::string& text) { hooks.caption(session.now(), text); };
-    }
     RunListener listener(bench, hooks);
     bench.add_observer(&listener);
     bench.run();
