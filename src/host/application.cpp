@@ -73,14 +73,8 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
     try {
         QtPacer pacer(!options.busy_loop);
         session::Bench bench(pacer, options.script);
-        bench.set_rate(options.rate);
-        if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
-            return EXIT_USAGE;
-        }
         session::LineFile lines(bench);
-        if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
-            return EXIT_USAGE;
-        }
+        if (!set_up(bench, lines, options)) return EXIT_USAGE;
         MainWindow window(faceplate_decode(faceplate_jpeg), bench);
         if (prepare) prepare(window, bench);
         window.show();
@@ -111,6 +105,12 @@ bool write_lines(session::Bench& bench, session::LineFile& lines, const std::str
     return true;
 }
 
+bool set_up(session::Bench& bench, session::LineFile& lines, const RunOptions& options) {
+    bench.set_rate(options.rate);
+    if (!options.record_path.empty() && !start_recording(bench, options.record_path)) return false;
+    return options.lines_path.empty() || write_lines(bench, lines, options.lines_path);
+}
+
 namespace {
 
 // The instrument in real time with no display, for a test rig or a server: its links carry the
@@ -125,14 +125,8 @@ int run_without_display(int argc, char** argv, const CommandLine& asked, RunOpti
     }
     QtPacer pacer;
     session::Bench bench(pacer, std::move(options.script));
-    bench.set_rate(options.rate);
-    if (!options.record_path.empty() && !start_recording(bench, options.record_path)) {
-        return EXIT_USAGE;
-    }
     session::LineFile lines(bench);
-    if (!options.lines_path.empty() && !write_lines(bench, lines, options.lines_path)) {
-        return EXIT_USAGE;
-    }
+    if (!set_up(bench, lines, options)) return EXIT_USAGE;
     links->attach(bench);
     const QuitSignals quit_signals([&bench] { bench.close(); });
     const QString what = links->summary();

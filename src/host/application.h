@@ -56,6 +56,9 @@ bool start_recording(session::Bench& bench, const std::string& path);
 // Writes every telemetry line from now on into path with its simulated time (--lines); false,
 // with the reason on standard error, when the file cannot be written.
 bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path);
+// What the command line asks of a bench before it runs: its rate, a recording and the lines'
+// file; false, with the reason on standard error, when a file cannot be written.
+bool set_up(session::Bench& bench, session::LineFile& lines, const RunOptions& options);
 
 // The whole program, as main() runs it: the command line first, then the window. A mistake on the
 // command line ends the program with exit code 2 before any window opens.

@@ -37,9 +37,8 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
     return text.str();
 }
 
-}  // namespace
-
-std::optional<Script> load_script(const std::string& path, std::string& error) {
+// The file read and parsed; on failure error says "FILE: ..." or "FILE:LINE: ...".
+std::optional<ParseResult> read_and_parse(const std::string& path, std::string& error) {
     std::string why;
     const auto text = read_file(path, why);
     if (!text) {
@@ -51,6 +50,16 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
         error = path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->what;
         return std::nullopt;
     }
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<Script> load_script(const std::string& path, std::string& error) {
+    auto read = read_and_parse(path, error);
+    if (!read) return std::nullopt;
+    ParseResult& parsed = *read;
+    std::string why;
     Script script;
     script.name = path;
     script.folder = std::filesystem::path(path).parent_path().string();
@@ -76,17 +85,9 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
 }
 
 std::optional<std::vector<Step>> load_student(const std::string& path, std::string& error) {
-    std::string why;
-    const auto text = read_file(path, why);
-    if (!text) {
-        error = path + ": " + why;
-        return std::nullopt;
-    }
-    ParseResult parsed = parse_scenario(*text);
-    if (parsed.error) {
-        error = path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->what;
-        return std::nullopt;
-    }
+    auto read = read_and_parse(path, error);
+    if (!read) return std::nullopt;
+    ParseResult& parsed = *read;
     for (const Step& step : parsed.steps) {
         if (step.is_input()) continue;
         error = path + ":" + std::to_string(step.line) +
