@@ -35,9 +35,9 @@ std::unique_ptr<BenchLinks> BenchLinks::open(const LinkOptions& options, QString
     return links;
 }
 
-BenchLinks::~BenchLinks() {
-    if (bench_ != nullptr) bench_->remove_observer(this);
-}
+// The bench it is attached to has gone by now (the links are opened before the bench is made and
+// outlive it), so it is not touched here.
+BenchLinks::~BenchLinks() = default;
 
 void BenchLinks::attach(session::Bench& bench) {
     bench_ = &bench;
@@ -46,10 +46,10 @@ void BenchLinks::attach(session::Bench& bench) {
         // Only a new value is a step: FlightGear repeats its airspeed many times a second, and a
         // step for each repeat would crowd the clock's ticks out.
         connect(flightgear_.get(), &link::FlightGearLink::reading, this,
-                [this, &bench](std::uint32_t reading) {
+                [this](std::uint32_t reading) {
                     if (reading == last_reading_) return;
                     last_reading_ = reading;
-                    bench.give(session::input_sensor(0, reading));
+                    bench_->give(session::input_sensor(0, reading));
                 });
     }
 }

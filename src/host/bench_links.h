@@ -34,6 +34,8 @@ class BenchLinks : public QObject, private session::BenchObserver {
     ~BenchLinks() override;
 
     // Records go out with each telemetry line; FlightGear's values are given as sensor steps.
+    // The links must outlive the bench: open them first, as a port in use must end the program
+    // before anything runs anyway.
     void attach(session::Bench& bench);
     // One line naming what is open, e.g. for a run without a display.
     QString summary() const;
