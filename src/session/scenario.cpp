@@ -599,8 +599,12 @@ bool ends_like_a_rectangle(std::string_view file) {
 // otherwise be read back as a smaller name and a rectangle.
 std::string region_text(const Region& r, const std::string& file) {
     if (r.whole() && !ends_like_a_rectangle(file)) return {};
-    return " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
-           " " + std::to_string(r.height);
+    std::string text;
+    for (const int number : {r.x, r.y, r.width, r.height}) {
+        text += ' ';
+        text += std::to_string(number);
+    }
+    return text;
 }
 // Written always: a text or a file name ending in "within N" must not read back as the limit.
 std::string within_text(SimTime within) {
