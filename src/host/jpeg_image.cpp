@@ -44,10 +44,12 @@ bool decode_into(const unsigned char* data, unsigned long size, QImage* out, cha
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // Straight into the 32-bit pixels the screen's pixmaps use, so showing the picture needs no
+    // second conversion; the opaque alpha byte is what libjpeg-turbo writes.
+    cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&cinfo);
     *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                  QImage::Format_RGB888);
+                  QImage::Format_RGB32);
     if (out->isNull()) {
         jpeg_destroy_decompress(&cinfo);
         std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u pixels is too large",

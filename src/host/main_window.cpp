@@ -186,9 +186,15 @@ void MainWindow::create_controls() {
 
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", {319, 78, 297, 306}, {},
                                 QStringLiteral(" Communications "));
+    // A text pane's document is born in the application's font and lays itself out in it before
+    // it takes the pane's own: made while the application's font is the window's, it loads one
+    // typeface at start-up instead of two. Dialogs keep the toolkit's font.
+    const QFont toolkit_font = QApplication::font();
+    QApplication::setFont(font());
     Memo1 =
         make<QPlainTextEdit>(GroupBox1, "Memo1", {2, 15, 293, 289},
                              QStringLiteral("The instrument's serial output, one line per second"));
+    QApplication::setFont(toolkit_font);
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Every line is kept; an undo history of appended lines would only double the memory.

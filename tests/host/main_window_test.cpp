@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -61,7 +62,15 @@ class MainWindowTest : public QObject {
 };
 
 void MainWindowTest::window_is_fixed_titled_and_centred() {
+    const QFont toolkit_font = QApplication::font();
     TestWindow window;
+    // The window's narrow face is its own: dialogs keep the toolkit's, and the lines in the
+    // communications pane are written in the window's.
+    QCOMPARE(QApplication::font(), toolkit_font);
+    const auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    QVERIFY(pane != nullptr);
+    QCOMPARE(pane->document()->defaultFont().pixelSize(), 11);
+    QCOMPARE(pane->document()->defaultFont().stretch(), 90);
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvantis Tarsilo KV-20"));
     QCOMPARE(window.size(), QSize(621, 404));
     QCOMPARE(window.minimumSize(), window.maximumSize());
