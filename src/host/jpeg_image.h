@@ -14,8 +14,9 @@ class JpegError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Decodes to an opaque 32-bit image (QImage::Format_RGB32). A damaged or truncated picture throws JpegError instead of ending the
-// program or coming back half grey: libjpeg's warnings about damage count as errors here.
+// Decodes to an opaque 32-bit image (QImage::Format_RGB32). A damaged or truncated picture
+// throws JpegError instead of ending the program or coming back half grey: libjpeg's warnings
+// about damage count as errors here.
 QImage jpeg_decode(std::span<const unsigned char> data);
 
 }  // namespace kv20::host
