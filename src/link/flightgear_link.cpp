@@ -1,66 +1,23 @@
 #include "link/flightgear_link.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
+#include "link/bound_socket.h"
+
 namespace kv20::link {
-namespace {
-
-// A bound, non-blocking UDP socket, or -1 with *error set. The address is not shared: with it
-// reused, a second program on the same port would bind without complaint and the two would split
-// the datagrams between them.
-int bind_udp(const QString& host, quint16 port, quint16* bound_port, QString* error) {
-    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
-    const QByteArray text = host.toLatin1();
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    if (inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof *v4;
-    } else if (inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof *v6;
-    } else {
-        *error = QStringLiteral("\"%1\" is not an IP address").arg(host);
-        return -1;
-    }
-    const int fd = socket(address.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
-        return -1;
-    }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        *error = errno == EADDRINUSE
-                     ? QStringLiteral("%1 is already in use").arg(where)
-                     : QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
-        close(fd);
-        return -1;
-    }
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *bound_port = ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return fd;
-}
-
-}  // namespace
 
 std::unique_ptr<FlightGearLink> FlightGearLink::listen(const QString& host, quint16 port,
                                                        QString* error) {
     QString ignored;
     if (error == nullptr) error = &ignored;
     quint16 bound_port = 0;
-    const int fd = bind_udp(host, port, &bound_port, error);
+    const int fd = bind_socket(host, port, SOCK_DGRAM, &bound_port, error);
     if (fd < 0) return nullptr;
     return std::unique_ptr<FlightGearLink>(new FlightGearLink(fd, bound_port));
 }

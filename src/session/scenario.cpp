@@ -6,6 +6,18 @@
 
 namespace kv20::session {
 
+std::uint8_t instrument_unit(SpeedUnit unit) {
+    switch (unit) {
+        case SpeedUnit::kt:
+            return UNIT_KNOTS;
+        case SpeedUnit::kmh:
+            return UNIT_KMH;
+        case SpeedUnit::mph:
+            break;
+    }
+    return UNIT_MPH;
+}
+
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
@@ -41,18 +53,6 @@ std::string_view name_of(const std::array<Name, N>& names, std::uint8_t value) {
     for (const Name& n : names)
         if (n.value == value) return n.word;
     return "?";
-}
-
-std::uint8_t instrument_unit(SpeedUnit unit) {
-    switch (unit) {
-        case SpeedUnit::kt:
-            return UNIT_KNOTS;
-        case SpeedUnit::kmh:
-            return UNIT_KMH;
-        case SpeedUnit::mph:
-            break;
-    }
-    return UNIT_MPH;
 }
 
 bool is_blank(char c) {

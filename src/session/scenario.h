@@ -45,6 +45,8 @@ enum class Verb : std::uint8_t {
 
 // The airspeed verb's units, as the file spells them.
 enum class SpeedUnit : std::uint8_t { mph, kt, kmh };
+// The instrument's own code for the unit (UNIT_MPH, UNIT_KNOTS, UNIT_KMH).
+std::uint8_t instrument_unit(SpeedUnit unit);
 
 // The part of the LCD a screen check compares; the whole LCD unless the file names one.
 struct Region {

@@ -11,18 +11,6 @@ namespace kv20::session {
 
 namespace {
 
-std::uint8_t instrument_unit(SpeedUnit unit) {
-    switch (unit) {
-        case SpeedUnit::kt:
-            return UNIT_KNOTS;
-        case SpeedUnit::kmh:
-            return UNIT_KMH;
-        case SpeedUnit::mph:
-            break;
-    }
-    return UNIT_MPH;
-}
-
 SimTime tick_at_or_after(SimTime t) {
     return (t + TICK_MS - 1) / TICK_MS * TICK_MS;
 }
