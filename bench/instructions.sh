@@ -65,9 +65,9 @@ row hour_asi_setup "a pass within an hour headless on ASI SETUP" hour asi_setup
 # of runs of the old code taken in turn with the new on this project's shared 2-core machine, so
 # the ratio is rough; the hour's instruction counts above are the exact measure.
 seconds=()
-for _ in 1 2 3; do seconds+=("$("$tool" day | awk '/^seconds/ {print $2}')"); done
-median=$(printf '%s\n' "${seconds[@]}" | sort -n | sed -n 2p)
-awk -v l="24 simulated hours headless, processor time (median of 3)" -v n="$median" \
+for _ in 1 2 3 4 5; do seconds+=("$("$tool" day | awk '/^seconds/ {print $2}')"); done
+median=$(printf '%s\n' "${seconds[@]}" | sort -n | sed -n 3p)
+awk -v l="24 simulated hours headless, processor time (median of 5)" -v n="$median" \
     -v b="${baseline[day_seconds]}" 'BEGIN {
     if (b > 0) printf "%-58s %9.2f s           (was %.1f s: %.1fx less)\n", l, n, b, b / n
     else printf "%-58s %9.2f s\n", l, n
