@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs every test: first
-# the normal build (with the window's tests on Qt's offscreen platform), then everything again,
-# the window included, under AddressSanitizer and UndefinedBehaviorSanitizer with a shorter soak.
+# the normal build (with the window's tests on Qt's offscreen platform), then the web page, then
+# the Release build of the benchmarks (built only), then everything again, the window included,
+# under AddressSanitizer and UndefinedBehaviorSanitizer with a shorter soak.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,6 +24,11 @@ ctest --preset dev
 # The web page: built with emscripten, checked under node against the golden frames and in
 # headless Chromium, whose recordings the native runner just built replays.
 ./web.sh test
+
+# The Release build ./bench.sh measures, built but not run here: an optimiser-only warning (with
+# -Werror) must not leave the benchmarks unbuildable without anyone seeing it.
+cmake --preset release
+cmake --build --preset release --target kv20 kv20_bench kv20_pass_cost kv20_bare_window
 
 # The test preset sets these too; the build needs them as well, since it runs the test programs
 # to list their tests. Leaks that belong to the system's libraries are in tests/lsan.supp.
