@@ -5,36 +5,28 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "session/bench.h"
 #include "session/gif.h"
 #include "session/junit.h"
 #include "session/picture.h"
+#include "session/whole_file.h"
 
 namespace kv20::session {
 
 namespace {
 
 std::optional<std::string> read_file(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    WholeFile file = read_whole_file(path);
+    if (file.folder) {
         error = "is a folder, not a scenario file";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot be read (" + std::string(std::strerror(errno)) + ")";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
+    } else if (file.open_errno != 0) {
+        error = "cannot be read (" + std::string(std::strerror(file.open_errno)) + ")";
+    } else if (!file.bytes) {
         error = "cannot be read";
-        return std::nullopt;
     }
-    return text.str();
+    return std::move(file.bytes);
 }
 
 // The file read and parsed; on failure error says "FILE: ..." or "FILE:LINE: ...".

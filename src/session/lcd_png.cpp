@@ -2,12 +2,9 @@
 // object, so a headless run stays free of a display.
 #include <QImage>
 #include <QImageWriter>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "session/picture.h"
+#include "session/whole_file.h"
 
 namespace kv20::session {
 
@@ -93,19 +90,12 @@ const char* other_picture_kind(const std::string& data) {
 
 std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
                                          const Region& part) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "is a folder, not a picture";
+    const WholeFile file = read_whole_file(path);
+    if (!file.bytes) {
+        error = file.folder ? "is a folder, not a picture" : "cannot read " + path;
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const std::string data = bytes.str();
+    const std::string& data = *file.bytes;
     if (data.starts_with("\x89PNG")) return frame_from_png(data, error, part);
     if (const char* kind = other_picture_kind(data)) {
         error = std::string(kind) +
