@@ -4,7 +4,6 @@
 #include <QImageWriter>
 
 #include "session/picture.h"
-#include "session/whole_file.h"
 
 namespace kv20::session {
 
@@ -17,8 +16,10 @@ QRgb opaque(std::uint32_t rgb) {
     return 0xFF000000u | rgb;
 }
 
-std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& error,
-                                       const Region& part) {
+}  // namespace
+
+std::optional<LcdFrame> frame_from_png_bytes(const std::string& bytes, std::string& error,
+                                             const Region& part) {
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                             static_cast<int>(bytes.size()), "PNG")) {
@@ -62,51 +63,6 @@ std::optional<LcdFrame> frame_from_png(const std::string& bytes, std::string& er
         }
     }
     return frame;
-}
-
-// Pictures of other kinds, told by their first bytes, so that the message names what the file is.
-const char* other_picture_kind(const std::string& data) {
-    const struct {
-        const char* magic;
-        const char* kind;
-    } kinds[] = {{"\xFF\xD8\xFF", "a JPEG picture"},
-                 {"GIF8", "a GIF picture"},
-                 {"BM", "a BMP picture"},
-                 {"RIFF", "a RIFF (WebP?) file"},
-                 {"II*", "a TIFF picture"},
-                 {"MM\0*", "a TIFF picture"},
-                 {"P2", "a grey PGM picture"},
-                 {"P3", "a colour PPM picture"},
-                 {"P5", "a grey PGM picture"},
-                 {"P6", "a colour PPM picture"},
-                 {"<svg", "an SVG drawing"},
-                 {"<?xml", "an XML file"}};
-    for (const auto& k : kinds)
-        if (data.starts_with(k.magic)) return k.kind;
-    return nullptr;
-}
-
-}  // namespace
-
-std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
-                                         const Region& part) {
-    const WholeFile file = read_whole_file(path);
-    if (!file.bytes) {
-        error = file.folder ? "is a folder, not a picture" : "cannot read " + path;
-        return std::nullopt;
-    }
-    const std::string& data = *file.bytes;
-    if (data.starts_with("\x89PNG")) return frame_from_png(data, error, part);
-    if (const char* kind = other_picture_kind(data)) {
-        error = std::string(kind) +
-                ", not one the program compares: a PBM (P1 or P4) or a PNG written by screenshot";
-        return std::nullopt;
-    }
-    if (path.ends_with(".png") || path.ends_with(".PNG")) {
-        error = "named .png but not a PNG picture (it does not start as one)";
-        return std::nullopt;
-    }
-    return frame_from_pbm_bytes(data, error, part);
 }
 
 std::string write_lcd_png(const std::string& path, const LcdFrame& frame) {

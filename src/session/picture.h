@@ -52,6 +52,10 @@ inline void render_lcd_argb(const LcdFrame& frame, int scale, std::uint32_t* out
 // the LCD named, the picture may also be just that part, which lands at its place in the frame.
 std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error,
                                              const Region& part = {});
+// A PNG written by a screenshot as a frame, the whole LCD or the part; a build without PNG says
+// it cannot read one.
+std::optional<LcdFrame> frame_from_png_bytes(const std::string& bytes, std::string& error,
+                                             const Region& part = {});
 // Reads a PBM or a PNG written by a screenshot, by its contents rather than its name; the same
 // choice of the whole LCD or the part.
 std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
