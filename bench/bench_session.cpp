@@ -7,6 +7,7 @@
 
 #include "lcd/text.h"
 #include "session/bench.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/scenario.h"
 #include "session/session.h"
@@ -23,7 +24,8 @@ std::uint64_t run_seconds(std::uint64_t seconds) {
     script.name = "bench";
     script.steps = session::parse_scenario(text).steps;
     session::InstantPacer pacer;
-    session::Bench bench(pacer, std::move(script));
+    session::MemoryFiles files;
+    session::Bench bench(pacer, files, std::move(script));
     bench.stop_when_played = true;
     bench.run();
     return bench.line_count();
@@ -54,7 +56,8 @@ void scenario_settled_second_with_text_check(benchmark::State& state) {
     script.steps = session::parse_scenario(text).steps;
     for (auto _ : state) {
         session::InstantPacer pacer;
-        session::Bench bench(pacer, script);
+        session::MemoryFiles files;
+        session::Bench bench(pacer, files, script);
         bench.stop_when_played = true;
         bench.run();
         if (bench.session().report().passed != static_cast<int>(seconds - 3)) {
@@ -85,16 +88,17 @@ void text_check_missing(benchmark::State& state) {
 
 // A day of eight flights as a lesson writes it with ramps (bench/day.scenario).
 void scenario_day_with_ramps(benchmark::State& state) {
-    std::string error;
+    session::MemoryFiles files;
+    session::DiskFiles disk;
     const auto script =
-        session::load_script(std::string(KV20_SOURCE_DIR) + "/bench/day.scenario", error);
+        session::load_script(std::string(KV20_SOURCE_DIR) + "/bench/day.scenario", disk);
     if (!script) {
-        state.SkipWithError(error.c_str());
+        state.SkipWithError(script.error().c_str());
         return;
     }
     state.counters["lines"] = static_cast<double>(script->steps.back().line);
     for (auto _ : state) {
-        const session::Replay run = session::play_script(*script, {});
+        const session::Replay run = session::play_script(*script, {}, files);
         if (run.report.failed != 0) state.SkipWithError("a check of the day failed");
     }
 }

@@ -23,7 +23,8 @@ namespace {
 // A frame that differs from the last one: converted and painted into the window.
 void present_changed_frame(benchmark::State& state) {
     host::QtPacer pacer;
-    session::Bench bench(pacer);
+    session::MemoryFiles files;
+    session::Bench bench(pacer, files);
     host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
     window.show();
     // A busy picture, so no pixel is skipped; every other one differs in a byte.
@@ -39,7 +40,8 @@ BENCHMARK(present_changed_frame);
 // Most passes present what is already on view: that costs one comparison and nothing more.
 void present_unchanged_frame(benchmark::State& state) {
     host::QtPacer pacer;
-    session::Bench bench(pacer);
+    session::MemoryFiles files;
+    session::Bench bench(pacer, files);
     host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
     window.show();
     for (int i = 0; i < LCD_BYTES; ++i)
@@ -51,7 +53,8 @@ BENCHMARK(present_unchanged_frame);
 
 void memo_append(benchmark::State& state) {
     host::QtPacer pacer;
-    session::Bench bench(pacer);
+    session::MemoryFiles files;
+    session::Bench bench(pacer, files);
     host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
     window.show();
     for (std::int64_t i = 0; i < state.range(0); ++i) bench.comm_append("FF 5 1 80 64 0 64");
@@ -66,7 +69,8 @@ void window_passes_per_second(benchmark::State& state) {
     state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
         host::QtPacer pacer(false);
-        session::Bench bench(pacer);
+        session::MemoryFiles files;
+        session::Bench bench(pacer, files);
         bench.set_rate(100);  // through the splash at once
         host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
         window.show();
@@ -91,23 +95,18 @@ void window_passes_per_second(benchmark::State& state) {
 BENCHMARK(window_passes_per_second)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // A bench that notes when the first changed frame after a key has been handed to the screen.
-class KeyTimingBench : public session::Bench {
+class KeyTiming : public session::BenchObserver {
   public:
-    explicit KeyTimingBench(session::Pacer& pacer) : Bench(pacer) {}
     QElapsedTimer clock;
     qint64 key_at = -1;
     std::vector<double> ms;
     bool settled = false;
     LcdFrame before{};
 
-    void pass_ended(bool state_changed) override {
-        settled = !state_changed;
-        Bench::pass_ended(state_changed);
-    }
-    // The window paints a changed frame as the bench presents it.
-    void present_lcd() override {
-        Bench::present_lcd();
-        if (key_at >= 0 && !(instrument().frame == before)) {
+    void pass_ended(session::SimTime, bool changed) override { settled = !changed; }
+    // Heard after the window, which paints a changed frame as the bench presents it.
+    void frame_changed(const LcdFrame& frame) override {
+        if (key_at >= 0 && !(frame == before)) {
             // A round trip to the display server: it has drawn what it was sent before it answers.
             QGuiApplication::sync();
             ms.push_back(static_cast<double>(clock.nsecsElapsed() - key_at) / 1e6);
@@ -122,9 +121,12 @@ void window_key_to_screen(benchmark::State& state) {
     state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
         host::QtPacer pacer;
-        KeyTimingBench timing(pacer);
-        timing.set_rate(100);  // through the splash at once
-        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), timing);
+        session::MemoryFiles files;
+        session::Bench bench(pacer, files);
+        bench.set_rate(100);  // through the splash at once
+        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+        KeyTiming timing;
+        bench.add_observer(&timing);
         window.show();
         // The keys are the window's shortcuts, which act only in the active window; with no
         // window manager the window must ask for the focus itself.
@@ -154,7 +156,7 @@ void window_key_to_screen(benchmark::State& state) {
                 done = true;
                 return;
             }
-            timing.before = timing.instrument().frame;
+            timing.before = bench.instrument().frame;
             timing.clock.start();
             timing.key_at = 0;
             QTest::keyClick(&window,
@@ -163,12 +165,12 @@ void window_key_to_screen(benchmark::State& state) {
             QTimer::singleShot(20, &window, next);
         };
         QTimer::singleShot(200, &window, [&] {
-            timing.set_rate(1);
+            bench.set_rate(1);
             next();
         });
         window.switch_on();
-        timing.stop_when_off = true;
-        timing.run();
+        bench.stop_when_off = true;
+        bench.run();
         std::vector<double> ms(timing.ms.begin() + 1, timing.ms.end());  // not the menu's opening
         std::sort(ms.begin(), ms.end());
         if (ms.empty()) {

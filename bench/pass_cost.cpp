@@ -81,20 +81,18 @@ std::uint64_t passes_of(ScreenFn screen, std::uint64_t n) {
 std::uint64_t scenario_passes(const std::string& keys, std::uint64_t seconds, bool counted) {
     const std::string text =
         "0 on\n3 sensor 800\n" + keys + std::to_string(seconds) + " expect-lamp dark\n";
-    class Rig : public session::InstantPacer, public session::Bench {
-      public:
-        explicit Rig(session::Script script)
-            : Bench(static_cast<session::Pacer&>(*this), std::move(script)) {}
-        void pass_ended(bool changed) override {
-            ++passes;
-            Bench::pass_ended(changed);
-        }
+    struct PassCount : session::BenchObserver {
+        void pass_ended(session::SimTime, bool) override { ++passes; }
         std::uint64_t passes = 0;
     };
     session::Script script;
     script.name = "bench";
     script.steps = session::parse_scenario(text).steps;
-    Rig rig(std::move(script));
+    session::InstantPacer pacer;
+    session::MemoryFiles files;
+    session::Bench rig(pacer, files, std::move(script));
+    PassCount count;
+    rig.add_observer(&count);
     rig.stop_when_played = true;
     const Instrument& in = rig.instrument();
     if (counted) CALLGRIND_TOGGLE_COLLECT;
@@ -102,7 +100,7 @@ std::uint64_t scenario_passes(const std::string& keys, std::uint64_t seconds, bo
     if (counted) CALLGRIND_TOGGLE_COLLECT;
     for (const NamedScreen& named : screens)
         if (named.screen == in.current_screen) std::printf("screen %s\n", named.name);
-    return rig.passes;
+    return count.passes;
 }
 
 // From the main screen: the menu, three items down to AIRSPEED SETUP, in, and nine rows down.

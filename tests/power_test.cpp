@@ -124,7 +124,7 @@ TEST(RunLoop, OnWhileRunningRestartsWithoutNesting) {
     EXPECT_EQ(host.power_cycles(), 1001u);
     EXPECT_EQ(host.max_depth, 1) << "a restart must not nest one run loop inside another";
     EXPECT_EQ(in.settings.asi_unit, UNIT_MPH);
-    EXPECT_FALSE(host.running());
+    EXPECT_FALSE(host.powered());
     // The deepest pump is as deep as the first one: the stack does not grow with restarts.
     EXPECT_LT(host.max_stack_use - host.min_stack_use, 2048u);
     std::printf("stack use in pump_messages: %zu..%zu bytes\n", host.min_stack_use,

@@ -55,28 +55,29 @@ struct Observer {
 // The only place that knows the headless session's interface: plays the script from power-off to
 // its end and tells the observer of every frame, line and pass. Returns the failed checks.
 int play_headless(session::Script script, const Observer& observer) {
-    class Rig : public session::InstantPacer, public session::Bench {
+    class Listener : public session::BenchObserver {
       public:
-        Rig(session::Script script, const Observer& o)
-            : Bench(static_cast<session::Pacer&>(*this), std::move(script)), observer_(o) {}
-        void present_lcd() override {
-            observer_.present(now(), instrument().frame);
-            Bench::present_lcd();
+        Listener(const session::Bench& bench, const Observer& o) : bench_(bench), observer_(o) {}
+        void presented(session::SimTime time, const LcdFrame& frame) override {
+            observer_.present(time, frame);
         }
-        void comm_append(const char* text) override {
-            Bench::comm_append(text);
-            observer_.line(now(), text);
+        void line_added(const std::string& line, const session::TelemetryRecord&) override {
+            observer_.line(bench_.now(), line.c_str());
         }
-        void pass_ended(bool changed) override {
-            observer_.pass(now(), changed, lamp_lit(), instrument().current_screen);
-            Bench::pass_ended(changed);
+        void pass_ended(session::SimTime time, bool changed) override {
+            observer_.pass(time, changed, bench_.lamp_is_lit(), bench_.instrument().current_screen);
         }
 
       private:
+        const session::Bench& bench_;
         const Observer& observer_;
     };
 
-    Rig rig(std::move(script), observer);
+    session::InstantPacer pacer;
+    session::MemoryFiles files;
+    session::Bench rig(pacer, files, std::move(script));
+    Listener listener(rig, observer);
+    rig.add_observer(&listener);
     rig.stop_when_played = true;
     rig.run();
     return rig.session().report().failed;

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,12 +11,13 @@
 #include <vector>
 
 #include "host/app_icon.h"
-#include "host/bench_links.h"
 #include "host/command_line.h"
 #include "host/faceplate.h"
 #include "host/qt_pacer.h"
 #include "host/quit_signals.h"
 #include "host/window_links.h"
+#include "link/bench_links.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 
 namespace kv20::host {
@@ -72,68 +74,61 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
     failed_ = false;
     try {
         QtPacer pacer(!options.busy_loop);
-        session::Bench bench(pacer, options.script);
-        session::LineFile lines(bench);
-        if (!set_up(bench, lines, options)) return EXIT_USAGE;
+        session::DiskFiles files;
+        session::Bench bench(pacer, files, options.script);
+        if (const session::Status ready = bench.set_up(options.plan); !ready) {
+            std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
+            return EXIT_USAGE;
+        }
         MainWindow window(faceplate_decode(faceplate_jpeg), bench);
         if (prepare) prepare(window, bench);
         window.show();
         if (options.switch_on) window.switch_on();
         const int code = run_in_event_loop(bench);
-        return failed_ ? 1 : code;
+        const int finished = finish(bench);
+        return failed_ ? 1 : std::max(code, finished);
     } catch (...) {
         show_error(describe_current_exception());
         return 1;
     }
 }
 
-bool start_recording(session::Bench& bench, const std::string& path) {
-    const std::string error = bench.start_recording(path);
-    if (error.empty()) return true;
-    std::fprintf(stderr, "kv20: cannot record into %s: %s\n", path.c_str(), error.c_str());
-    return false;
-}
-
-bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path) {
-    const std::string error = lines.open(path);
-    if (!error.empty()) {
-        std::fprintf(stderr, "kv20: cannot write the lines into %s: %s\n", path.c_str(),
-                     error.c_str());
-        return false;
-    }
-    bench.add_observer(&lines);
-    return true;
-}
-
-bool set_up(session::Bench& bench, session::LineFile& lines, const RunOptions& options) {
-    bench.set_rate(options.rate);
-    if (!options.record_path.empty() && !start_recording(bench, options.record_path)) return false;
-    return options.lines_path.empty() || write_lines(bench, lines, options.lines_path);
+int finish(session::Bench& bench) {
+    const session::Status done = bench.finish();
+    if (done) return 0;
+    std::fprintf(stderr, "kv20: %s\n", done.error().c_str());
+    return 1;
 }
 
 namespace {
 
 // The instrument in real time with no display, for a test rig or a server: its links carry the
 // records and the airspeed, and a signal ends it as closing the window would.
-int run_without_display(int argc, char** argv, const CommandLine& asked, RunOptions options) {
-    QCoreApplication app(argc, argv);
-    QString error;
-    const std::unique_ptr<BenchLinks> links = BenchLinks::open(asked.links, &error);
-    if (!links) {
-        std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
+int run_without_display(link::BenchLinks& links, RunOptions options) {
+    QtPacer pacer;
+    session::DiskFiles files;
+    session::Bench bench(pacer, files, std::move(options.script));
+    const QuitSignals quit_signals([&bench] { bench.close(); });
+    if (const session::Status ready = bench.set_up(options.plan); !ready) {
+        std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
         return EXIT_USAGE;
     }
-    QtPacer pacer;
-    session::Bench bench(pacer, std::move(options.script));
-    session::LineFile lines(bench);
-    if (!set_up(bench, lines, options)) return EXIT_USAGE;
-    links->attach(bench);
-    const QuitSignals quit_signals([&bench] { bench.close(); });
-    const QString what = links->summary();
+    links.attach(bench);
+    const QString what = links.summary();
     std::fprintf(stderr, "kv20: running without a display%s%s; Ctrl+C ends it\n",
                  what.isEmpty() ? "" : " with ", what.toLocal8Bit().constData());
     if (options.switch_on) bench.give(session::input_on(0));
-    return run_in_event_loop(bench);
+    const int code = run_in_event_loop(bench);
+    return std::max(code, finish(bench));
+}
+
+// The links the command line asks for, opened before anything runs: a port in use ends the
+// program before it shows or starts.
+std::unique_ptr<link::BenchLinks> open_links(const link::LinkOptions& asked) {
+    auto links = link::BenchLinks::open(asked);
+    if (links) return std::move(*links);
+    std::fprintf(stderr, "kv20: %s\n", links.error().c_str());
+    return nullptr;
 }
 
 }  // namespace
@@ -162,29 +157,29 @@ int run_application(int argc, char** argv) {
     RunOptions options;
     options.switch_on = asked.switch_on;
     options.busy_loop = asked.busy_loop;
-    options.rate = asked.rate;
-    options.record_path = asked.record_file.toStdString();
-    options.lines_path = asked.lines_file.toStdString();
+    options.plan.rate = asked.rate;
+    options.plan.record_path = asked.record_file.toStdString();
+    options.plan.lines_path = asked.lines_file.toStdString();
     if (!asked.run_file.isEmpty()) {
-        std::string error;
-        auto script = session::load_script(asked.run_file.toStdString(), error);
+        session::DiskFiles files;
+        auto script = session::load_script(asked.run_file.toStdString(), files);
         if (!script) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fprintf(stderr, "%s\n", script.error().c_str());
             return session::EXIT_BAD_FILE;
         }
         options.script = std::move(*script);
     }
-    if (asked.headless) return run_without_display(argc, argv, asked, std::move(options));
+    if (asked.headless) {
+        QCoreApplication app(argc, argv);
+        const std::unique_ptr<link::BenchLinks> links = open_links(asked.links);
+        if (!links) return EXIT_USAGE;
+        return run_without_display(*links, std::move(options));
+    }
     Application app(argc, argv);
     // A running instrument ends first; the program ends when its window has closed.
     const QuitSignals quit_signals([] { QApplication::closeAllWindows(); });
-    // The links are opened before the window: a port in use ends the program before it shows.
-    QString error;
-    const std::unique_ptr<BenchLinks> links = BenchLinks::open(asked.links, &error);
-    if (!links) {
-        std::fprintf(stderr, "kv20: %s\n", error.toLocal8Bit().constData());
-        return EXIT_USAGE;
-    }
+    const std::unique_ptr<link::BenchLinks> links = open_links(asked.links);
+    if (!links) return EXIT_USAGE;
     return app.run_window(faceplate_jpeg(), options,
                           [&links](MainWindow& window, session::Bench& bench) {
                               links->attach(bench);

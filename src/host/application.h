@@ -8,6 +8,7 @@
 #include <span>
 
 #include "host/main_window.h"
+#include "session/bench.h"
 #include "session/headless.h"
 #include "session/session.h"
 
@@ -18,10 +19,8 @@ struct RunOptions {
     bool switch_on = false;
     // Never rest: pass after pass, as the panel instrument's loop runs.
     bool busy_loop = false;
-    double rate = 1.0;
-    std::string record_path;  // empty: not recording from the start
-    std::string lines_path;   // empty: the telemetry lines go to the pane only
-    session::Script script;   // no steps: nothing to play
+    session::RunPlan plan;   // the clock's rate, a recording, the lines
+    session::Script script;  // no steps: nothing to play
 };
 
 class Application : public QApplication {
@@ -39,7 +38,8 @@ class Application : public QApplication {
 
     // Builds a bench and the window around the given faceplate picture, and runs them until the
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
-    // error, which has been shown by then, 2 for a recording that cannot be started.
+    // error, which has been shown by then (a recording or lines that could not be written to the
+    // end among them), 2 for a recording or lines file that cannot be started.
     // prepare, if given, wires the window and the bench to what else the program runs before the
     // window is shown.
     int run_window(std::span<const unsigned char> faceplate_jpeg, const RunOptions& options = {},
@@ -50,15 +50,9 @@ class Application : public QApplication {
     bool failed_ = false;
 };
 
-// Starts recording as the command line asks; false, with the reason on standard error, when the
-// file cannot be written.
-bool start_recording(session::Bench& bench, const std::string& path);
-// Writes every telemetry line from now on into path with its simulated time (--lines); false,
-// with the reason on standard error, when the file cannot be written.
-bool write_lines(session::Bench& bench, session::LineFile& lines, const std::string& path);
-// What the command line asks of a bench before it runs: its rate, a recording and the lines'
-// file; false, with the reason on standard error, when a file cannot be written.
-bool set_up(session::Bench& bench, session::LineFile& lines, const RunOptions& options);
+// Ends what the bench still writes (a recording, the lines) after its run; 1, with the reason on
+// standard error, when something it wrote did not reach its file whole, else 0.
+int finish(session::Bench& bench);
 
 // The whole program, as main() runs it: the command line first, then the window. A mistake on the
 // command line ends the program with exit code 2 before any window opens.

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "host/bench_links.h"
+#include "link/bench_links.h"
 
 namespace kv20::host {
 
@@ -16,7 +16,7 @@ struct CommandLine {
     // Switch the instrument on as the window opens, as a click on "ON" would.
     bool switch_on = false;
     bool busy_loop = false;
-    LinkOptions links;
+    link::LinkOptions links;
     // Scenarios: play FILE (in the window, or with headless as fast as it can without one),
     // write its animation, record the session into a file, run the clock at a rate. Headless
     // without a file runs the instrument in real time with no display, for its links.

@@ -521,10 +521,11 @@ void MainWindow::toggle_recording() {
     }
     const std::string path =
         bench_.recording_path().empty() ? DEFAULT_RECORDING : bench_.recording_path();
-    const std::string error = bench_.start_recording(path);
-    if (!error.empty()) {
-        show_status(QStringLiteral("RecordField"),
-                    QStringLiteral("Cannot record: %1").arg(QString::fromStdString(error)));
+    const session::Status started = bench_.start_recording(path);
+    if (!started) {
+        show_status(
+            QStringLiteral("RecordField"),
+            QStringLiteral("Cannot record: %1").arg(QString::fromStdString(started.error())));
     }
 }
 
@@ -534,15 +535,15 @@ void MainWindow::save_lcd() {
     for (int n = 1; name.isEmpty() || QFileInfo::exists(name); ++n) {
         name = QStringLiteral("kv20-lcd-%1.png").arg(n);
     }
-    const std::string error = session::write_lcd_png(name.toStdString(), bench_.frame());
+    const session::Status saved = bench_.write_picture(name.toStdString());
     show_status(QStringLiteral("PictureField"),
-                error.empty()
+                saved
                     ? QStringLiteral("Saved %1").arg(name)
-                    : QStringLiteral("Cannot save: %1").arg(QString::fromStdString(error)));
+                    : QStringLiteral("Cannot save: %1").arg(QString::fromStdString(saved.error())));
 }
 
 void MainWindow::copy_lcd() {
-    QGuiApplication::clipboard()->setImage(lcd_picture(bench_.frame()));
+    QGuiApplication::clipboard()->setImage(lcd_picture(bench_.shown_frame()));
     show_status(QStringLiteral("PictureField"), QStringLiteral("LCD copied"));
 }
 

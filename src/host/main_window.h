@@ -41,7 +41,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     session::Bench& bench() { return bench_; }
     Instrument& instrument() { return bench_.instrument(); }
     // From "ON" until the power cycle it started has ended.
-    bool running() const { return bench_.running(); }
+    bool running() const { return bench_.powered(); }
     PowerState power_state() const { return bench_.state(); }
 
     // A field of the status bar, made on first use; fields stand in the order they were made.

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "host/bench_links.h"
 #include "host/main_window.h"
+#include "link/bench_links.h"
 #include "link/flightgear_link.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
@@ -41,7 +41,7 @@ void show_flightgear(MainWindow& window, const link::FlightGearLink& flightgear)
 
 }  // namespace
 
-void show_links(MainWindow& window, BenchLinks& links) {
+void show_links(MainWindow& window, link::BenchLinks& links) {
     if (link::SerialPort* serial = links.serial()) {
         QObject::connect(serial, &link::SerialPort::reader_changed, &window,
                          [&window, serial] { show_serial(window, *serial); });

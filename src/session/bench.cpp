@@ -19,20 +19,39 @@ const char* power_state_text(PowerState state) {
     }
 }
 
-Bench::Bench(Pacer& pacer, Script script)
+std::string timed_line(SimTime time, const std::string& line) {
+    std::string t = std::to_string(time / 1000) + "." + std::to_string(time % 1000 / 100);
+    if (time % 100 != 0) t += std::to_string(time % 100 / 10);
+    return t + " " + line + "\n";
+}
+
+namespace {
+
+// A loaded file is a script even when it holds no step: its run ends at once with nothing checked.
+bool is_script(const Script& script) {
+    return !script.steps.empty() || !script.by_hand.empty() || !script.name.empty();
+}
+
+}  // namespace
+
+Bench::Bench(Pacer& pacer, RunFiles& files, Script script)
     : pacer_(pacer),
+      files_(files),
       own_(std::make_unique<Instrument>()),
       in_(*own_),
-      session_(*this, std::move(script)),
-      has_script_(!session_.finished()) {
+      session_(*this, files, script),
+      recorder_(files),
+      has_script_(is_script(script)) {
     wire();
 }
 
-Bench::Bench(Pacer& pacer, Instrument& in, Script script)
+Bench::Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script)
     : pacer_(pacer),
+      files_(files),
       in_(in),
-      session_(*this, std::move(script)),
-      has_script_(!session_.finished()) {
+      session_(*this, files, script),
+      recorder_(files),
+      has_script_(is_script(script)) {
     wire();
 }
 
@@ -47,12 +66,29 @@ void Bench::wire() {
 }
 
 Bench::~Bench() {
-    if (!recorder_.recording()) return;
-    if (session_.resting_on_tick()) {
-        recorder_.stop_at(session_.now(), last_line_, shown_);
-    } else {
-        recorder_.stop();
+    (void)finish();
+}
+
+Status Bench::finish() {
+    if (lines_) {
+        const Status closed = lines_->close();
+        lines_.reset();
+        if (!closed)
+            report_problem("cannot write the lines into " + lines_path_ + ": " + closed.error());
     }
+    if (recorder_.recording()) {
+        const Status stopped = session_.resting_on_tick()
+                                   ? recorder_.stop_at(session_.now(), last_line_, shown_)
+                                   : recorder_.stop();
+        if (!stopped) report_problem("recording into " + recorder_.path() + ": " + stopped.error());
+    }
+    if (trouble_.empty()) return {};
+    return failure(trouble_);
+}
+
+void Bench::report_problem(const std::string& what) {
+    if (trouble_.empty()) trouble_ = what;
+    tell([&](BenchObserver& o) { o.problem(what); });
 }
 
 void Bench::add_observer(BenchObserver* observer) {
@@ -69,8 +105,13 @@ void Bench::tell(Call call) {
 }
 
 void Bench::given(const Step& input) {
-    input_since_pass_ = true;
-    recorder_.record(input);
+    pass_.input_since = true;
+    if (recorder_.recording()) {
+        recorder_.record(input);
+        if (!recorder_.recording()) {
+            report_problem("recording into " + recorder_.path() + ": " + recorder_.error());
+        }
+    }
     tell([&](BenchObserver& o) { o.input_given(input); });
 }
 
@@ -89,13 +130,18 @@ void Bench::give(Step input) {
 }
 
 void Bench::press_on() {
-    if (running_) {
-        // The running cycle is abandoned; the outermost loop in power_cycles starts it afresh, so
-        // however often "ON" is pressed one run loop is ever on the stack.
-        restart_ = true;
-        return;
+    switch (cycle_) {
+        case Cycle::off:
+            cycle_ = Cycle::asked;
+            break;
+        case Cycle::running:
+            // The running cycle is abandoned; the outermost loop in run_power_cycles starts it
+            // afresh, so however often "ON" is pressed one run loop is ever on the stack.
+            cycle_ = Cycle::restarting;
+            break;
+        default:
+            break;
     }
-    power_requested_ = true;
 }
 
 void Bench::key(KeyEvent key) {
@@ -120,7 +166,7 @@ void Bench::run() {
         pace_.start(pacer_.real_ms());
     }
     while (!closing_) {
-        if (power_requested_) {
+        if (cycle_ == Cycle::asked) {
             run_power_cycles();
             continue;
         }
@@ -131,25 +177,23 @@ void Bench::run() {
         }
         run_while_off();
     }
-    closed_ = closing_;
 }
 
 void Bench::close() {
     closing_ = true;
-    if (!running_) closed_ = true;
+    if (cycle_ == Cycle::asked) cycle_ = Cycle::off;
 }
 
 void Bench::run_power_cycles() {
-    power_requested_ = false;
-    running_ = true;
+    cycle_ = Cycle::running;
     do {
-        restart_ = false;
+        cycle_ = Cycle::running;
         ++power_cycles_;
         set_state(PowerState::starting);
         power_on(in_, *this);
-    } while (restart_ && !closing_);
-    running_ = false;
-    pass_drawn_ = false;
+    } while (cycle_ == Cycle::restarting && !closing_);
+    cycle_ = Cycle::off;
+    pass_.drawn = false;
     set_state(PowerState::off);
 }
 
@@ -214,8 +258,8 @@ void Bench::present_lcd() {
 }
 
 void Bench::lcd_view_hide() {
-    pass_drawn_ = true;
-    input_since_pass_ = false;
+    pass_.drawn = true;
+    pass_.input_since = false;
     if (state_ != PowerState::on) set_state(PowerState::on);
 }
 
@@ -230,25 +274,34 @@ void Bench::comm_append(const char* line) {
     last_line_ = line;
     std::copy(std::begin(in_.telemetry_packet), std::end(in_.telemetry_packet),
               last_record_.begin());
+    if (lines_) write_line(timed_line(session_.now(), last_line_));
     tell([&](BenchObserver& o) { o.line_added(last_line_, last_record_); });
 }
 
+void Bench::write_line(const std::string& text) {
+    const Status written = lines_->write(text);
+    if (written) return;
+    lines_.reset();
+    report_problem("cannot write the lines into " + lines_path_ + ": " + written.error());
+}
+
 void Bench::pass_ended(bool state_changed) {
-    last_pass_changed_ = state_changed;
+    pass_.changed = state_changed;
+    tell([&](BenchObserver& o) { o.pass_ended(session_.now(), state_changed); });
 }
 
 void Bench::pump_messages() {
-    const bool splash_frame = !pass_drawn_;
-    pass_drawn_ = false;
+    const bool splash_frame = !pass_.drawn;
+    pass_.drawn = false;
     if (pacer_.clock() == Pacer::Clock::none) {
         pacer_.poll();
         return;
     }
-    if (ending_) return;
+    if (cycle_ == Cycle::ending) return;
     if (splash_frame) {
         pump_splash_frame();
     } else {
-        pump_after_pass(last_pass_changed_);
+        pump_after_pass(pass_.changed);
     }
 }
 
@@ -269,14 +322,14 @@ void Bench::pump_splash_frame() {
 void Bench::pump_after_pass(bool changed) {
     // Told before the host's events run, so an input among them sees whether the instrument rests.
     // An input given since the pass began has changed what the pass looked at.
-    session_.pass_ended(changed || input_since_pass_);
+    session_.pass_ended(changed || pass_.input_since);
     pacer_.poll();
     // "OFF" ends the loop at once; nothing is worth waiting for.
     if (cycle_abandoned() || in_.power_off != 0 || !session_.at_rest()) return;
     if (session_.step_due()) return give_step();
     if (stop_when_played && session_.finished()) {
         // The run ends here: the script is played and the instrument has settled.
-        ending_ = true;
+        cycle_ = Cycle::ending;
         in_.power_off = 1;
         return;
     }
@@ -313,12 +366,37 @@ void Bench::toggle_pause() {
     tell([](BenchObserver& o) { o.clock_changed(); });
 }
 
-std::string Bench::start_recording(const std::string& path) {
+Status Bench::set_up(const RunPlan& plan) {
+    set_rate(plan.rate);
+    if (!plan.record_path.empty()) {
+        const Status started = start_recording(plan.record_path);
+        if (!started)
+            return failure("cannot record into " + plan.record_path + ": " + started.error());
+    }
+    if (!plan.lines_path.empty()) {
+        const Status opened = write_lines(plan.lines_path);
+        if (!opened) {
+            return failure("cannot write the lines into " + plan.lines_path + ": " +
+                           opened.error());
+        }
+    }
+    return {};
+}
+
+Status Bench::start_recording(const std::string& path) {
     stop_recording_due_ = false;
-    const std::string error = recorder_.start(path, session_.inputs());
-    if (error.empty()) record_path_ = path;
+    const Status started = recorder_.start(path, session_.inputs());
     tell([](BenchObserver& o) { o.clock_changed(); });
-    return error;
+    return started;
+}
+
+Status Bench::write_lines(const std::string& path) {
+    if (lines_) (void)lines_->close();
+    auto opened = files_.open_text(path);
+    if (!opened) return Error{opened.error()};
+    lines_ = std::move(*opened);
+    lines_path_ = path;
+    return {};
 }
 
 void Bench::stop_recording() {
@@ -331,10 +409,8 @@ void Bench::stop_recording() {
 void Bench::finish_recording_if_due() {
     if (!stop_recording_due_ || !session_.resting_on_tick()) return;
     stop_recording_due_ = false;
-    const std::string error = recorder_.stop_at(session_.now(), last_line_, shown_);
-    if (!error.empty()) {
-        tell([&](BenchObserver& o) { o.problem("recording: " + error); });
-    }
+    const Status stopped = recorder_.stop_at(session_.now(), last_line_, shown_);
+    if (!stopped) report_problem("recording into " + recorder_.path() + ": " + stopped.error());
     tell([](BenchObserver& o) { o.clock_changed(); });
 }
 

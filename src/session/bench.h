@@ -19,6 +19,8 @@
 #include "core/instrument.h"
 #include "session/pace.h"
 #include "session/recorder.h"
+#include "session/result.h"
+#include "session/run_files.h"
 #include "session/session.h"
 
 namespace kv20::session {
@@ -88,14 +90,33 @@ class BenchObserver {
         (void)time;
         (void)frame;
     }
+    // A pass of the run loop has ended (not a splash frame); changed: it left the instrument's
+    // state other than it found it, so another pass follows at once.
+    virtual void pass_ended(SimTime time, bool changed) {
+        (void)time;
+        (void)changed;
+    }
+};
+
+// "12.0 FF 5 1 80 64 0 64": a telemetry line with its simulated time, as --lines writes it.
+std::string timed_line(SimTime time, const std::string& line);
+
+// What a run asks of its bench before it starts, from the command line or a page: the clock's
+// rate, a recording from the start, the telemetry lines into a file.
+struct RunPlan {
+    double rate = 1.0;
+    std::string record_path;  // empty: not recording from the start
+    std::string lines_path;   // empty: the lines are not written
 };
 
 class Bench : public InstrumentHost, public SessionTarget {
   public:
-    // Holds an instrument of its own.
-    explicit Bench(Pacer& pacer, Script script = {});
+    // Every host builds its bench this way: its pacer, where the run's files live (pictures read
+    // and written, a recording, the lines) and the script to play (none: the instrument waits
+    // for its user). It holds an instrument of its own.
+    Bench(Pacer& pacer, RunFiles& files, Script script = {});
     // Works on the caller's instrument (tests that look into it).
-    Bench(Pacer& pacer, Instrument& in, Script script = {});
+    Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script = {});
     ~Bench() override;
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -118,8 +139,12 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool stop_when_off = false;
     // Ends the running power cycle at once and makes run() return; nothing is presented after it.
     void close();
-    bool closed() const { return closed_; }
+    bool closed() const { return closing_ && cycle_ == Cycle::off; }
     bool closing() const { return closing_; }
+
+    // Sets the bench up as the plan asks; the first thing that cannot be done is the error
+    // ("cannot record into FILE: why"), and nothing after it is done.
+    Status set_up(const RunPlan& plan);
 
     // --- The clock (real-time pacers). ---
     void set_rate(double rate);
@@ -128,31 +153,33 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool paused() const { return pace_.paused(); }
     SimTime now() const { return session_.now(); }
 
-    // --- Recording. ---
-    // Starts recording into path, from the start of the run. Returns an error text.
-    std::string start_recording(const std::string& path);
+    // --- Recording and the lines. ---
+    // Starts recording into path, from the start of the run.
+    Status start_recording(const std::string& path);
     // Stops at the next moment the clock rests on a tick (at once, nearly always).
     void stop_recording();
     bool recording() const { return recorder_.recording(); }
-    const std::string& recording_path() const { return record_path_; }
+    const std::string& recording_path() const { return recorder_.path(); }
+    // Writes every telemetry line from now on into path with its simulated time.
+    Status write_lines(const std::string& path);
+    // Ends the recording (with its closing checks when the clock rests on a tick, as stopping it
+    // does) and the lines. The first thing the run wrote that did not reach its file whole, during
+    // the run or now, is the error; a host ends with it.
+    Status finish();
+    // Writes what the LCD shows now into a picture named name (a PNG; .pbm for a PBM).
+    Status write_picture(const std::string& name) { return files_.write(name, shown_); }
 
-    // --- What the instrument last showed, and its surroundings. ---
-    const LcdFrame& frame() const { return shown_; }
-    bool lamp_lit() const { return lamp_lit_; }
-    const std::string& last_line() const { return last_line_; }
+    // --- What the instrument last showed, and its surroundings (and the SessionTarget's below).
+    // ---
     const TelemetryRecord& last_record() const { return last_record_; }
     std::uint64_t line_count() const { return line_count_; }
     PowerState state() const { return state_; }
     bool calibrate() const { return calibrate_; }
     bool keyfast() const { return keyfast_; }
-    std::uint32_t sensor() const { return sensor_; }
     bool has_script() const { return has_script_; }
     const Session& session() const { return session_; }
-    Session& session() { return session_; }
     Instrument& instrument() { return in_; }
     const Instrument& instrument() const { return in_; }
-    // From "ON" until that power cycle has ended.
-    bool running() const { return running_; }
     std::uint64_t power_cycles() const { return power_cycles_; }
 
     // --- InstrumentHost: what the instrument asks of its surroundings. ---
@@ -164,7 +191,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     void comm_append(const char* line) override;
     bool factory_switch() override { return calibrate_; }
     bool fast_switch() override { return keyfast_; }
-    bool cycle_abandoned() override { return restart_ || closing_; }
+    bool cycle_abandoned() override { return cycle_ == Cycle::restarting || closing_; }
     void pass_ended(bool state_changed) override;
 
     // --- SessionTarget: how a step acts on the instrument. ---
@@ -176,12 +203,23 @@ class Bench : public InstrumentHost, public SessionTarget {
     void set_keyfast(bool on) override { keyfast_ = on; }
     void tick() override;
     std::uint32_t sensor_reading() const override { return sensor_; }
-    bool powered() const override { return running_; }
+    // From "ON" until that power cycle has ended.
+    bool powered() const override { return cycle_ != Cycle::off && cycle_ != Cycle::asked; }
     const LcdFrame& shown_frame() const override { return shown_; }
     bool lamp_is_lit() const override { return lamp_lit_; }
     const std::string& latest_line() const override { return last_line_; }
 
   private:
+    // Where the power cycles stand: off; "ON" given while off, waiting for run() to power up;
+    // running; abandoned by an "ON", to start afresh; ending because the script has been played.
+    enum class Cycle : std::uint8_t { off, asked, running, restarting, ending };
+    // What the pass that has just ended told the pump after it.
+    struct PassEnd {
+        bool drawn = false;        // it drew: the pump ends a pass, not a splash frame
+        bool changed = true;       // it changed the instrument's state
+        bool input_since = false;  // an input came while it ran
+    };
+
     void wire();
     void run_power_cycles();
     void pump_splash_frame();
@@ -193,19 +231,24 @@ class Bench : public InstrumentHost, public SessionTarget {
     void give_step();
     void after_step();
     void finish_recording_if_due();
+    void write_line(const std::string& text);
+    void report_problem(const std::string& what);
     void set_state(PowerState state);
     void given(const Step& input);
     template <typename Call>
     void tell(Call call);
 
     Pacer& pacer_;
+    RunFiles& files_;
     std::unique_ptr<Instrument> own_;  // empty when the caller holds the instrument
     Instrument& in_;
     Session session_;
     Pace pace_;
     Recorder recorder_;
-    std::string record_path_;
     bool stop_recording_due_ = false;
+    std::unique_ptr<TextOutput> lines_;
+    std::string lines_path_;
+    std::string trouble_;  // the first problem of the run
     std::vector<BenchObserver*> observers_;
 
     LcdFrame shown_{};
@@ -221,18 +264,11 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool has_script_ = false;
     bool scenario_reported_ = false;
 
-    bool started_ = false;
-    bool running_ = false;
-    std::uint64_t power_cycles_ = 0;
-    bool power_requested_ = false;
-    bool restart_ = false;
+    bool started_ = false;  // the clock has started with the first run()
+    Cycle cycle_ = Cycle::off;
     bool closing_ = false;
-    bool closed_ = false;
-    bool ending_ = false;
-    // Set when a pass draws: the pump after it ends a pass, not a splash frame.
-    bool pass_drawn_ = false;
-    bool last_pass_changed_ = true;
-    bool input_since_pass_ = false;
+    std::uint64_t power_cycles_ = 0;
+    PassEnd pass_;
 };
 
 // Simulated time as fast as the machine allows: a headless run of a scenario.

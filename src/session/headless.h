@@ -2,15 +2,15 @@
 // `kv20 --run FILE --headless` does, and what the tests and the examples' checks use.
 #pragma once
 
-#include <fstream>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "session/bench.h"
 #include "session/gif.h"
+#include "session/run_files.h"
+#include "session/script_loader.h"
 #include "session/session.h"
 
 namespace kv20::session {
@@ -27,18 +27,13 @@ inline constexpr int EXIT_ALL_HELD = 0;
 inline constexpr int EXIT_CHECK_FAILED = 1;
 inline constexpr int EXIT_BAD_FILE = 2;
 
-// Reads and parses the file and loads the pictures its screen checks name (relative to the
-// file's folder). On failure error holds "FILE:LINE: what is wrong" (or "FILE: ..." when the file
-// itself cannot be read).
-std::optional<Script> load_script(const std::string& path, std::string& error);
-// A student's file for a lesson: inputs only, which the run gives as by hand.
-std::optional<std::vector<Step>> load_student(const std::string& path, std::string& error);
-
 // What one headless run is told as it plays, with the simulated time of each.
 struct RunHooks {
     std::function<void(SimTime, const LcdFrame&)> frame;
     std::function<void(SimTime, const std::string&)> line;
     std::function<void(SimTime, const std::string&)> caption;
+    // Every failed check as it happens, "FILE:LINE: expected ..., got ...".
+    std::function<void(const std::string&)> failure;
     bool keep_lines = false;
 };
 // What a run came to: its checks, when it ended, the LCD it ended on and (if kept) its lines.
@@ -49,26 +44,11 @@ struct Replay {
     SimTime end = 0;
 };
 // Plays the script from power-up to its end: the one place that makes the instrument's host and
-// the session.
-Replay play_script(Script script, const RunHooks& hooks);
-// The same with the lines kept: for comparing a recording's replay with what the window showed.
+// the session for a run as fast as the machine allows. Its files are where screenshots go.
+Replay play_script(Script script, const RunHooks& hooks, RunFiles& files);
+// The same with the lines kept and the files on the disk: for comparing a recording's replay with
+// what the window showed.
 Replay replay_script(Script script);
-
-// "12.0 FF 5 1 80 64 0 64": a telemetry line as --lines writes it.
-std::string timed_line(SimTime time, const std::string& line);
-
-// Every telemetry line of a bench into a file with its simulated time, as --lines writes them.
-class LineFile : public BenchObserver {
-  public:
-    explicit LineFile(const Bench& bench) : bench_(bench) {}
-    // Creates (or replaces) the file; returns an error text, empty on success.
-    std::string open(const std::string& path);
-    void line_added(const std::string& line, const TelemetryRecord& record) override;
-
-  private:
-    const Bench& bench_;
-    std::ofstream file_;
-};
 
 // Runs the files one after another, each from power-up. Writes one line per failed check and a
 // summary line per file to out ("scenario: N passed, M failed" for a single file, "scenario

@@ -1,8 +1,6 @@
 #include "session/junit.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "session/disk_files.h"
 
 namespace kv20::session {
 
@@ -71,13 +69,8 @@ std::string junit_xml(const std::vector<RunRecord>& runs) {
     return xml;
 }
 
-std::string write_junit(const std::string& path, const std::vector<RunRecord>& runs) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return std::strerror(errno);
-    file << junit_xml(runs);
-    file.close();
-    if (!file) return "the write failed";
-    return {};
+Status write_junit(const std::string& path, const std::vector<RunRecord>& runs) {
+    return write_file_whole(path, junit_xml(runs));
 }
 
 }  // namespace kv20::session

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session/result.h"
 #include "session/session.h"
 
 namespace kv20::session {
@@ -17,7 +18,7 @@ struct RunRecord {
 
 // The report as XML text.
 std::string junit_xml(const std::vector<RunRecord>& runs);
-// Writes it; returns an error text, empty on success.
-std::string write_junit(const std::string& path, const std::vector<RunRecord>& runs);
+// Writes it whole, or leaves what was there.
+Status write_junit(const std::string& path, const std::vector<RunRecord>& runs);
 
 }  // namespace kv20::session

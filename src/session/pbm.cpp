@@ -64,30 +64,27 @@ void put(LcdFrame& frame, int x, int y, bool set) {
 
 }  // namespace
 
-std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error,
-                                             const Region& part) {
+Result<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, const Region& part) {
     const bool plain = bytes.starts_with("P1");
     if (!plain && !bytes.starts_with("P4")) {
-        error = "not a PBM picture (it starts with neither P1 nor P4)";
-        return std::nullopt;
+        return failure("not a PBM picture (it starts with neither P1 nor P4)");
     }
     PbmReader r(bytes.substr(2));
     const auto width = r.number();
     const auto height = r.number();
     if (!width || !height) {
-        error = "the PBM header has no width and height";
-        return std::nullopt;
+        return failure("the PBM header has no width and height");
     }
     Region at;  // the whole LCD, unless the picture is of the part
     if (*width == part.width && *height == part.height) at = part;
     if (*width != at.width || *height != at.height) {
-        error = "the picture is " + std::to_string(*width) + " x " + std::to_string(*height) +
-                " pixels, not 114 x 64";
+        std::string error = "the picture is " + std::to_string(*width) + " x " +
+                            std::to_string(*height) + " pixels, not 114 x 64";
         if (!part.whole()) {
             error += " or the " + std::to_string(part.width) + " x " + std::to_string(part.height) +
                      " of the rectangle";
         }
-        return std::nullopt;
+        return failure(error);
     }
     LcdFrame frame{};
     if (plain) {
@@ -95,8 +92,7 @@ std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string
             for (int x = 0; x < at.width; ++x) {
                 const auto bit = r.plain_bit();
                 if (!bit) {
-                    error = "the PBM pixels end early or hold something besides 0 and 1";
-                    return std::nullopt;
+                    return failure("the PBM pixels end early or hold something besides 0 and 1");
                 }
                 put(frame, at.x + x, at.y + y, *bit);
             }
@@ -106,8 +102,7 @@ std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string
     const auto row_bytes = static_cast<std::size_t>((at.width + 7) / 8);
     const auto rows = r.raw_rest();
     if (!rows || rows->size() < row_bytes * static_cast<std::size_t>(at.height)) {
-        error = "the PBM pixels end early";
-        return std::nullopt;
+        return failure("the PBM pixels end early");
     }
     for (int y = 0; y < at.height; ++y) {
         for (int x = 0; x < at.width; ++x) {

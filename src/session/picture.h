@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "lcd/frame.h"
+#include "session/result.h"
 #include "session/scenario.h"
 
 namespace kv20::session {
@@ -48,21 +48,18 @@ inline void render_lcd_argb(const LcdFrame& frame, int scale, std::uint32_t* out
     render_lcd(frame, scale, PICTURE_SET_ARGB, PICTURE_CLEAR_ARGB, out, stride);
 }
 
-// A PBM file's contents as a frame; on failure error says what is wrong with it. With a part of
-// the LCD named, the picture may also be just that part, which lands at its place in the frame.
-std::optional<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, std::string& error,
-                                             const Region& part = {});
+// A PBM file's contents as a frame. With a part of the LCD named, the picture may also be just
+// that part, which lands at its place in the frame.
+Result<LcdFrame> frame_from_pbm_bytes(std::string_view bytes, const Region& part = {});
 // A PNG written by a screenshot as a frame, the whole LCD or the part; a build without PNG says
 // it cannot read one.
-std::optional<LcdFrame> frame_from_png_bytes(const std::string& bytes, std::string& error,
-                                             const Region& part = {});
-// Reads a PBM or a PNG written by a screenshot, by its contents rather than its name; the same
-// choice of the whole LCD or the part.
-std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
-                                         const Region& part = {});
-// The frame as a PNG at twice its size in the window's colours. Returns an error text, empty on
-// success.
-std::string write_lcd_png(const std::string& path, const LcdFrame& frame);
+Result<LcdFrame> frame_from_png_bytes(const std::string& bytes, const Region& part = {});
+// A picture's bytes as a frame, told PBM or PNG by their contents rather than the name, which
+// only helps the message; the same choice of the whole LCD or the part.
+Result<LcdFrame> frame_from_picture_bytes(const std::string& name, const std::string& bytes,
+                                          const Region& part = {});
+// The frame as a PNG at twice its size in the window's colours; a build without PNG says so.
+Result<std::string> png_bytes(const LcdFrame& frame);
 // Plain PBM (P1), the form the examples keep their expected screens in.
 std::string frame_to_plain_pbm(const LcdFrame& frame);
 

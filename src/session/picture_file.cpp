@@ -1,7 +1,6 @@
-// Reading a picture of the LCD from a file, by its contents rather than its name: a PBM, or a PNG
+// A picture of the LCD from a file's bytes, by its contents rather than its name: a PBM, or a PNG
 // when the build reads PNG (frame_from_png_bytes).
 #include "session/picture.h"
-#include "session/whole_file.h"
 
 namespace kv20::session {
 
@@ -31,25 +30,18 @@ const char* other_picture_kind(const std::string& data) {
 
 }  // namespace
 
-std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
-                                         const Region& part) {
-    const WholeFile file = read_whole_file(path);
-    if (!file.bytes) {
-        error = file.folder ? "is a folder, not a picture" : "cannot read " + path;
-        return std::nullopt;
-    }
-    const std::string& data = *file.bytes;
-    if (data.starts_with("\x89PNG")) return frame_from_png_bytes(data, error, part);
+Result<LcdFrame> frame_from_picture_bytes(const std::string& name, const std::string& data,
+                                          const Region& part) {
+    if (data.starts_with("\x89PNG")) return frame_from_png_bytes(data, part);
     if (const char* kind = other_picture_kind(data)) {
-        error = std::string(kind) +
-                ", not one the program compares: a PBM (P1 or P4) or a PNG written by screenshot";
-        return std::nullopt;
+        return failure(std::string(kind) +
+                       ", not one the program compares: a PBM (P1 or P4) or a PNG written by "
+                       "screenshot");
     }
-    if (path.ends_with(".png") || path.ends_with(".PNG")) {
-        error = "named .png but not a PNG picture (it does not start as one)";
-        return std::nullopt;
+    if (name.ends_with(".png") || name.ends_with(".PNG")) {
+        return failure("named .png but not a PNG picture (it does not start as one)");
     }
-    return frame_from_pbm_bytes(data, error, part);
+    return frame_from_pbm_bytes(data, part);
 }
 
 }  // namespace kv20::session

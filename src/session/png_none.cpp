@@ -4,14 +4,12 @@
 
 namespace kv20::session {
 
-std::optional<LcdFrame> frame_from_png_bytes(const std::string&, std::string& error,
-                                             const Region&) {
-    error = "a PNG picture, which this build cannot read: use a PBM";
-    return std::nullopt;
+Result<LcdFrame> frame_from_png_bytes(const std::string&, const Region&) {
+    return failure("a PNG picture, which this build cannot read: use a PBM");
 }
 
-std::string write_lcd_png(const std::string&, const LcdFrame&) {
-    return "this build writes no PNG pictures";
+Result<std::string> png_bytes(const LcdFrame&) {
+    return failure("this build writes no PNG pictures");
 }
 
 }  // namespace kv20::session

@@ -1,74 +1,66 @@
 #include "session/recorder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
-#include "session/picture.h"
+#include "session/script_loader.h"
 
 namespace kv20::session {
 
-std::string recording_text(const std::vector<Step>& inputs, SimTime t, const std::string& last_line,
-                           bool lamp_lit) {
-    std::string text = std::string(RECORDING_HEADER) + '\n';
-    for (const Step& step : inputs) text += format_step(step) + '\n';
-    if (!last_line.empty()) text += format_time(t) + " expect-line " + last_line + '\n';
-    text += format_time(t) + " expect-lamp " + (lamp_lit ? "lit" : "dark") + '\n';
-    return text;
+std::string end_picture_name(const std::string& recording) {
+    std::string stem = file_name(recording);
+    if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        stem.resize(dot);
+    }
+    return in_folder(folder_of(recording), stem + "-end.pbm");
 }
 
-std::string Recorder::start(const std::string& path, const std::vector<Step>& given_so_far) {
-    stop();
-    healthy_ = true;
-    file_.open(path, std::ios::out | std::ios::trunc);
-    if (!file_) return std::strerror(errno);
-    path_ = path;
-    file_ << RECORDING_HEADER << '\n';
-    for (const Step& step : given_so_far) file_ << format_step(step) << '\n';
-    file_.flush();
-    if (!file_) {
-        file_.close();
-        healthy_ = false;
-        return "cannot write " + path;
+Status Recorder::start(const std::string& name, const std::vector<Step>& given_so_far) {
+    (void)stop();
+    error_.clear();
+    auto output = files_.open_text(name);
+    if (!output) return Error{output.error()};
+    output_ = std::move(*output);
+    path_ = name;
+    std::string text = std::string(RECORDING_HEADER) + '\n';
+    for (const Step& step : given_so_far) text += format_step(step) + '\n';
+    return write(text);
+}
+
+Status Recorder::write(const std::string& text) {
+    if (!output_) return failure(error_.empty() ? "not recording" : error_);
+    const Status written = output_->write(text);
+    if (!written) {
+        error_ = written.error();
+        (void)output_->close();
+        output_.reset();
     }
-    return {};
+    return written;
 }
 
 void Recorder::record(const Step& input) {
-    if (!file_.is_open()) return;
-    file_ << format_step(input) << '\n';
-    file_.flush();
-    if (!file_) {
-        file_.close();
-        healthy_ = false;
-    }
+    if (output_) (void)write(format_step(input) + '\n');
 }
 
-std::string Recorder::stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown) {
-    if (!file_.is_open()) return {};
-    const std::filesystem::path file(path_);
-    const std::string picture = file.stem().string() + "-end.pbm";
-    std::ofstream pbm(file.parent_path() / picture, std::ios::out | std::ios::trunc);
-    pbm << frame_to_plain_pbm(shown);
-    pbm.close();
-    if (!pbm) {
-        stop();
-        return "cannot write " + (file.parent_path() / picture).string();
+Status Recorder::stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown) {
+    if (!output_) return healthy() ? Status{} : Status{failure(error_)};
+    const std::string picture = end_picture_name(path_);
+    const Status drawn = files_.write(picture, shown);
+    if (!drawn) {
+        (void)stop();
+        error_ = "cannot write " + picture + ": " + drawn.error();
+        return failure(error_);
     }
-    if (!last_line.empty()) file_ << format_time(t) << " expect-line " << last_line << '\n';
-    file_ << format_time(t) << " expect-screen " << picture << '\n';
-    file_.flush();
-    const bool written = static_cast<bool>(file_);
-    stop();
-    if (!written) {
-        healthy_ = false;
-        return "cannot write " + path_;
-    }
-    return {};
+    std::string checks;
+    if (!last_line.empty()) checks += format_time(t) + " expect-line " + last_line + '\n';
+    checks += format_time(t) + " expect-screen " + file_name(picture) + '\n';
+    if (!write(checks)) return failure(error_);
+    return stop();
 }
 
-void Recorder::stop() {
-    if (file_.is_open()) file_.close();
+Status Recorder::stop() {
+    if (!output_) return {};
+    const Status closed = output_->close();
+    output_.reset();
+    if (!closed) error_ = closed.error();
+    return closed;
 }
 
 }  // namespace kv20::session

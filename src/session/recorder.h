@@ -3,11 +3,12 @@
 // recording always starts with the inputs given before it was started.
 #pragma once
 
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lcd/frame.h"
+#include "session/run_files.h"
 #include "session/scenario.h"
 
 namespace kv20::session {
@@ -16,35 +17,37 @@ namespace kv20::session {
 inline constexpr const char* RECORDING_HEADER =
     "# KV-20 session: every input since the run began, on its simulated clock.";
 
-// A whole recording as one text, for a host that hands it over in one piece (the web page's
-// download) and so has no file beside it for the LCD: the inputs, then at time t (a time on which
-// the session rests) the checks of the last telemetry line and of the lamp.
-std::string recording_text(const std::vector<Step>& inputs, SimTime t, const std::string& last_line,
-                           bool lamp_lit);
+// "lessons/flight-end.pbm" for "lessons/flight.kv20": the picture a recording ends with.
+std::string end_picture_name(const std::string& recording);
 
 class Recorder {
   public:
-    // Creates (or replaces) the file and writes the inputs given so far. Returns an error text,
-    // empty on success.
-    std::string start(const std::string& path, const std::vector<Step>& given_so_far);
-    // Appends one input; each line reaches the file at once, so a crash loses nothing given.
+    explicit Recorder(RunFiles& files) : files_(files) {}
+    // Creates (or replaces) the file and writes the inputs given so far.
+    Status start(const std::string& name, const std::vector<Step>& given_so_far);
+    // Appends one input; each line reaches the file at once, so a crash loses nothing given. A
+    // failed write ends the recording (healthy() turns false, error() says why).
     void record(const Step& input);
     // Ends the recording at time t, which must be a time on which the session rests
     // (Session::resting_on_tick), with checks of what the window shows then: the last telemetry
     // line and the LCD, whose picture goes beside the file as NAME-end.pbm. A replay of the file
-    // therefore runs as long as the recording and says whether it ended the same. Returns an
-    // error text, empty on success.
-    std::string stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown);
-    void stop();
-    bool recording() const { return file_.is_open(); }
+    // therefore runs as long as the recording and says whether it ended the same.
+    Status stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown);
+    // Ends it where it stands, without closing checks.
+    Status stop();
+    bool recording() const { return output_ != nullptr; }
     const std::string& path() const { return path_; }
     // False once a write has failed; the file is then closed.
-    bool healthy() const { return healthy_; }
+    bool healthy() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
 
   private:
-    std::ofstream file_;
+    Status write(const std::string& text);
+
+    RunFiles& files_;
+    std::unique_ptr<TextOutput> output_;
     std::string path_;
-    bool healthy_ = true;
+    std::string error_;
 };
 
 }  // namespace kv20::session

@@ -21,8 +21,9 @@ std::string seconds_text(SimTime ms) {
 
 }  // namespace
 
-Session::Session(SessionTarget& target, Script script)
+Session::Session(SessionTarget& target, RunFiles& files, Script script)
     : target_(target),
+      files_(files),
       script_(std::move(script)),
       queue_(script_.steps.begin(), script_.steps.end()),
       live_(script_.by_hand.begin(), script_.by_hand.end()) {}
@@ -212,14 +213,11 @@ void Session::give(const Step& step) {
             check(step);
             break;
         case Verb::screenshot: {
-            const std::string path = script_.folder.empty() || step.text.starts_with('/')
-                                         ? step.text
-                                         : script_.folder + "/" + step.text;
-            const std::string error =
-                write_picture ? write_picture(path, target_.shown_frame()) : "no picture writer";
-            if (!error.empty()) {
+            const Status written =
+                files_.write(in_folder(script_.folder, step.text), target_.shown_frame());
+            if (!written) {
                 report_.screenshot_failed = true;
-                fail(step, "cannot write " + step.text + ": " + error);
+                fail(step, "cannot write " + step.text + ": " + written.error());
             }
             break;
         }
@@ -249,7 +247,11 @@ std::string Session::check_failure(const Step& step) const {
                    (target_.lamp_is_lit() ? "lit" : "dark");
         case Verb::expect_screen:
         case Verb::wait_screen: {
-            const LcdFrame& expected = script_.pictures.at(static_cast<std::size_t>(step.picture));
+            if (step.picture < 0 ||
+                static_cast<std::size_t>(step.picture) >= script_.pictures.size()) {
+                return "no picture of " + step.text + " was loaded to compare with";
+            }
+            const LcdFrame& expected = script_.pictures[static_cast<std::size_t>(step.picture)];
             const FrameDifference d =
                 frame_difference(expected, target_.shown_frame(), step.region);
             if (d.count == 0) return {};
@@ -283,8 +285,8 @@ void Session::pass(const Step& step) {
 }
 
 void Session::fail(const Step& step, const std::string& what) {
-    if (step.is_check()) ++report_.failed;
-    // A screenshot that could not be written fails the run, so a report lists it among the checks.
+    // A screenshot that could not be written fails the run: it counts, and is listed, as a check.
+    ++report_.failed;
     report_.checks.push_back({step.line, step.verb, false, what});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "session/run_files.h"
 #include "session/scenario.h"
 
 namespace kv20::session {
@@ -66,7 +67,8 @@ struct CheckResult {
 struct CheckReport {
     int passed = 0;
     int failed = 0;
-    // Every check in the order given, and every screenshot that could not be written.
+    // Every check in the order given, and every screenshot that could not be written (which
+    // counts as a failed check: the run did not do what the file asked).
     std::vector<CheckResult> checks;
     // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
     std::vector<std::string> failures;
@@ -75,10 +77,9 @@ struct CheckReport {
 
 class Session {
   public:
-    Session(SessionTarget& target, Script script);
+    // Screenshots are written through files, under names taken from the script's folder.
+    Session(SessionTarget& target, RunFiles& files, Script script);
 
-    // Writes a screenshot; returns an error text, empty on success. Unset: screenshots fail.
-    std::function<std::string(const std::string& path, const LcdFrame& frame)> write_picture;
     // Told of every failed check as it happens (the window shows it in its status bar).
     std::function<void(const std::string& failure)> on_failure;
     // Told of every input as it is given to the instrument, with the time it is stamped with.
@@ -162,6 +163,7 @@ class Session {
     std::string where(const Step& step) const;
 
     SessionTarget& target_;
+    RunFiles& files_;
     Script script_;
     std::deque<Step> queue_;
     std::deque<Step> live_;  // inputs given by hand: a wait does not hold them back

@@ -114,7 +114,7 @@ void ApplicationTest::close_ends_the_program_with_exit_code_0() {
         // A paced splash lasts 2.4 s at x1, so 100 ms in is well inside it; x10 gets to the
         // passes sooner.
         RunOptions options;
-        options.rate = in_splash ? 1 : 10;
+        options.plan.rate = in_splash ? 1 : 10;
         const int code = app().run_window(faceplate_jpeg(), options,
                                           [&at_end](MainWindow& window, session::Bench& bench) {
                                               at_end.bench = &bench;

@@ -20,6 +20,7 @@
 #include "host/qt_pacer.h"
 #include "host_tests.h"
 #include "session/bench.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 
 namespace kv20::host::test {
@@ -47,14 +48,14 @@ struct WindowWatcher : session::BenchObserver {
 // Returns whether done() ran.
 bool play_in_window(const QString& path, const std::function<void(MainWindow&)>& done,
                     WindowWatcher* watcher = nullptr) {
-    std::string error;
-    auto script = session::load_script(path.toStdString(), error);
+    session::DiskFiles disk;
+    auto script = session::load_script(path.toStdString(), disk);
     if (!script) {
-        qWarning("%s", error.c_str());
+        qWarning("%s", script.error().c_str());
         return false;
     }
     QtPacer pacer;
-    session::Bench bench(pacer, std::move(*script));
+    session::Bench bench(pacer, disk, std::move(*script));
     MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
     if (watcher != nullptr) {
         watcher->window = &window;
@@ -193,15 +194,15 @@ void LessonWindowTest::save_lines_writes_the_pane_as_lines_does() {
     QCOMPARE(menu_entry, QStringLiteral("Save lines..."));
     QVERIFY(dialog_non_native);
 
-    std::string error_text;
-    auto script = session::load_script(path.toStdString(), error_text);
-    QVERIFY(script.has_value());
+    session::DiskFiles disk;
+    auto script = session::load_script(path.toStdString(), disk);
+    QVERIFY(script.ok());
     std::string expected;
     session::RunHooks hooks;
     hooks.line = [&](session::SimTime t, const std::string& line) {
         expected += session::timed_line(t, line);
     };
-    session::play_script(std::move(*script), hooks);
+    session::play_script(std::move(*script), hooks, disk);
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();

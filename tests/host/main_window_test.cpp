@@ -484,7 +484,7 @@ void MainWindowTest::view_repaints_only_a_changed_frame() {
     // before; the main screen then settles at once and stays.
     QVERIFY2(changes.count >= 50 && changes.count < 60, qPrintable(QString::number(changes.count)));
     QVERIFY2(paints.count <= changes.count, qPrintable(QString::number(paints.count)));
-    QCOMPARE(window.bench().frame(), window.instrument().frame);
+    QCOMPARE(window.bench().shown_frame(), window.instrument().frame);
 }
 
 void MainWindowTest::one_telemetry_line_a_second_while_running() {

@@ -24,6 +24,7 @@
 #include "host_tests.h"
 #include "screens/screens.h"
 #include "session/bench.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/picture.h"
 
@@ -37,10 +38,10 @@ struct Replay : session::Replay {
 
 Replay replay(const std::string& path) {
     Replay r;
-    std::string error;
-    auto script = session::load_script(path, error);
+    session::DiskFiles disk;
+    auto script = session::load_script(path, disk);
     if (!script) {
-        qWarning("%s", error.c_str());
+        qWarning("%s", script.error().c_str());
         return r;
     }
     static_cast<session::Replay&>(r) = session::replay_script(std::move(*script));
@@ -92,9 +93,11 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     QVERIFY(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("window.scenario")).toStdString();
     QtPacer pacer;
-    session::Bench bench(pacer);
+    session::DiskFiles disk;
+    session::Bench bench(pacer, disk);
     MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
-    QCOMPARE(QString::fromStdString(bench.start_recording(path)), QString());
+    const session::Status started = bench.start_recording(path);
+    QVERIFY2(started.ok(), started.error().c_str());
     window.show();
     bench.set_rate(20);  // 2 s of simulated time in 100 ms
 
@@ -147,13 +150,13 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
 }
 
 void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
-    std::string error;
+    session::DiskFiles disk;
     auto script =
-        session::load_script(std::string(KV20_SOURCE_DIR) + "/examples/menu-tour.scenario", error);
-    QVERIFY2(script.has_value(), error.c_str());
+        session::load_script(std::string(KV20_SOURCE_DIR) + "/examples/menu-tour.scenario", disk);
+    QVERIFY2(script.ok(), script.ok() ? "" : script.error().c_str());
     const std::size_t steps = script->steps.size();
     QtPacer pacer;
-    session::Bench bench(pacer, std::move(*script));
+    session::Bench bench(pacer, disk, std::move(*script));
     MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
     struct Failures : session::BenchObserver {
         std::vector<std::string> seen;

@@ -58,9 +58,14 @@ class TestWindow;
 
 // The bench, counting what the instrument asks of it. A test acts between passes through the
 // window's on_pump, which runs inside pump_messages as the window's handlers do.
-class TestBench : public session::Bench {
+// Where a test bench's files live: in memory, made before the bench that is handed them.
+struct TestFiles {
+    session::MemoryFiles files;
+};
+
+class TestBench : public TestFiles, public session::Bench {
   public:
-    explicit TestBench(session::Pacer& pacer) : Bench(pacer) {}
+    explicit TestBench(session::Pacer& pacer) : Bench(pacer, files) {}
     TestWindow* window = nullptr;
 
     int passes = 0;

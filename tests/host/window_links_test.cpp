@@ -25,12 +25,13 @@
 #include <thread>
 
 #include "host/airspeed_dialog.h"
-#include "host/bench_links.h"
 #include "host_tests.h"
+#include "link/bench_links.h"
 #include "link/flightgear_link.h"
 #include "link/link_test_support.h"
 #include "measure/sensor_reading.h"
 #include "screens/keys.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "test_window.h"
 
@@ -48,11 +49,13 @@ std::vector<std::uint8_t> record_of_line(const QString& line) {
     return bytes;
 }
 
-std::unique_ptr<BenchLinks> open_links(const LinkOptions& options) {
-    QString error;
-    auto links = BenchLinks::open(options, &error);
-    if (!links) qWarning("%s", qPrintable(error));
-    return links;
+std::unique_ptr<link::BenchLinks> open_links(const link::LinkOptions& options) {
+    auto links = link::BenchLinks::open(options);
+    if (!links) {
+        qWarning("%s", links.error().c_str());
+        return nullptr;
+    }
+    return std::move(*links);
 }
 
 link::HostPort any_port() {
@@ -96,7 +99,7 @@ class WindowLinksTest : public QObject {
 
 void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
     QTemporaryDir dir;
-    LinkOptions options;
+    link::LinkOptions options;
     options.serial_path = dir.filePath(QStringLiteral("kv20-serial"));
     auto links = open_links(options);
     QVERIFY(links);
@@ -133,7 +136,7 @@ void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
 // 100,000 datagrams from another thread as fast as the socket takes them; meanwhile keys given
 // every 50 ms are each consumed by the instrument well before the next.
 void WindowLinksTest::flightgear_moves_the_slider_and_a_flood_leaves_keys_answered() {
-    LinkOptions options;
+    link::LinkOptions options;
     options.flightgear = any_port();
     auto links = open_links(options);
     QVERIFY(links);
@@ -331,9 +334,9 @@ void WindowLinksTest::program_without_a_display_serves_its_links_and_replays_the
     const QByteArray said = program.readAllStandardError();
     QVERIFY2(said.contains("running without a display") && said.count('\n') == 1, said.constData());
 
-    std::string error;
-    auto script = session::load_script(recording.toStdString(), error);
-    QVERIFY2(script.has_value(), error.c_str());
+    session::DiskFiles disk;
+    auto script = session::load_script(recording.toStdString(), disk);
+    QVERIFY2(script.ok(), script.ok() ? "" : script.error().c_str());
     const session::Replay replay = session::replay_script(std::move(*script));
     QCOMPARE(replay.report.failed, 0);
     QCOMPARE(replay.report.passed, 2);  // the last line and the screen the run ended on

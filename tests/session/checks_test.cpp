@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/picture.h"
 #include "session_files.h"
@@ -80,9 +81,8 @@ TEST(Checks, ScreenAgainstAPbmAndAgainstAScreenshot) {
     // First run: take the picture of the main menu.
     ASSERT_EQ(run(dir.write("shoot.scenario", "0 on\n3 key push\n4 screenshot menu.png\n")).code,
               0);
-    std::string error;
-    const auto menu = read_lcd_picture(dir.path("menu.png"), error);
-    ASSERT_TRUE(menu) << error;
+    const auto menu = read_lcd_picture(dir.path("menu.png"));
+    ASSERT_TRUE(menu) << menu.error();
     dir.write("menu.pbm", frame_to_plain_pbm(*menu));
 
     const std::string both =

@@ -51,7 +51,7 @@ TEST(Headless, ABadLineStopsTheRunBeforeAnythingHappens) {
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(file, {}, out, err), EXIT_BAD_FILE);
     EXPECT_EQ(err.str().substr(0, file.size() + 3), file + ":3:");
-    EXPECT_NE(err.str().find("missing.pbm is missing"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("picture missing.pbm: no such file"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir.path("early.png")));
 }
 
@@ -59,7 +59,7 @@ TEST(Headless, FilesThatCannotBeRead) {
     TempFolder dir;
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(dir.path("absent.scenario"), {}, out, err), EXIT_BAD_FILE);
-    EXPECT_NE(err.str().find("absent.scenario: cannot be read"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("absent.scenario: no such file"), std::string::npos) << err.str();
     std::ostringstream out2, err2;
     EXPECT_EQ(run_headless(dir.path(""), {}, out2, err2), EXIT_BAD_FILE);
     EXPECT_NE(err2.str().find("is a folder"), std::string::npos) << err2.str();

@@ -33,14 +33,15 @@ Script script_of(const std::string& text, std::vector<Step> by_hand = {}) {
 
 // A headless run kept whole, so a test can look at the session and the instrument afterwards.
 struct Played {
-    explicit Played(Script script) : bench(pacer, in, std::move(script)) {
+    explicit Played(Script script) : bench(pacer, files, in, std::move(script)) {
         bench.stop_when_played = true;
     }
     void play() { bench.run(); }
     InstantPacer pacer;
+    MemoryFiles files;
     Instrument in{};
     Bench bench;
-    Session& session = bench.session();
+    const Session& session = bench.session();
 };
 
 // A bench without a clock of its own: the test moves the session's clock itself.
@@ -56,9 +57,11 @@ std::uint32_t mph(std::uint32_t speed) {
 // so nothing but the steps and the ramps moves the clock's way).
 std::map<SimTime, std::uint32_t> readings(const std::string& text, SimTime until) {
     NoClock pacer;
+    MemoryFiles files;
     Instrument in{};
-    Bench bench(pacer, in, script_of(text));
-    Session& session = bench.session();
+    Bench bench(pacer, files, in);
+    // The test's own session on the bench, whose clock the test moves.
+    Session session(bench, files, script_of(text));
     std::map<SimTime, std::uint32_t> at;
     while (session.now() <= until) {
         while (session.step_due()) session.give_step();
@@ -196,7 +199,14 @@ TEST(Captions, ToldAsTheyComeKeptInTheInputsAndShownAgainByAReplay) {
     const std::string lesson = "0 on\n1 say First \\#1\n5 say\n6 say Second\n";
     std::vector<std::pair<SimTime, std::string>> told;
     Played run(script_of(lesson));
-    run.session.on_caption = [&](const std::string& c) { told.emplace_back(run.session.now(), c); };
+    struct Captions : BenchObserver {
+        Captions(const Bench& b, std::vector<std::pair<SimTime, std::string>>& t)
+            : bench(b), told(t) {}
+        void caption_changed(const std::string& c) override { told.emplace_back(bench.now(), c); }
+        const Bench& bench;
+        std::vector<std::pair<SimTime, std::string>>& told;
+    } captions(run.bench, told);
+    run.bench.add_observer(&captions);
     run.play();
     // The first comes during the splash, at the end of the frame in which its tick fired.
     const std::vector<std::pair<SimTime, std::string>> expected = {
@@ -209,7 +219,8 @@ TEST(Captions, ToldAsTheyComeKeptInTheInputsAndShownAgainByAReplay) {
     std::vector<std::pair<SimTime, std::string>> replayed;
     RunHooks hooks;
     hooks.caption = [&](SimTime t, const std::string& c) { replayed.emplace_back(t, c); };
-    play_script(script_of(recording), hooks);
+    MemoryFiles files;
+    play_script(script_of(recording), hooks, files);
     EXPECT_EQ(replayed, expected);
 }
 
@@ -273,7 +284,7 @@ TEST(ScreenChecks, WhatIsNoPictureOfTheProgramsIsNamed) {
         const char* picture;
         const char* says;
     } cases[] = {
-        {"folder.pbm", "picture folder.pbm: is a folder, not a picture"},
+        {"folder.pbm", "picture folder.pbm: is a folder, not a file"},
         {"photo.png", "picture photo.png: a JPEG picture, not one the program compares"},
         {"anim.gif", "picture anim.gif: a GIF picture"},
         {"fake.png", "picture fake.png: named .png but not a PNG picture"},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lcd/text.h"
+#include "session/disk_files.h"
 #include "session/picture.h"
 #include "session_files.h"
 
@@ -43,18 +44,17 @@ TEST(Pictures, PlainAndRawPbmAndPngReadBackTheSameFrame) {
     const LcdFrame f = sample_frame();
     dir.write("plain.pbm", frame_to_plain_pbm(f));
     dir.write("raw.pbm", raw_pbm(f));
-    ASSERT_EQ(write_lcd_png(dir.path("shot.png"), f), "");
+    ASSERT_TRUE(DiskFiles().write(dir.path("shot.png"), f));
     for (const char* name : {"plain.pbm", "raw.pbm", "shot.png"}) {
-        std::string error;
-        const auto back = read_lcd_picture(dir.path(name), error);
-        ASSERT_TRUE(back) << name << ": " << error;
+        const auto back = read_lcd_picture(dir.path(name));
+        ASSERT_TRUE(back) << name << ": " << back.error();
         EXPECT_EQ(*back, f) << name;
     }
 }
 
 TEST(Pictures, AScreenshotIsTwiceTheSizeInTheWindowsColours) {
     TempFolder dir;
-    ASSERT_EQ(write_lcd_png(dir.path("shot.png"), sample_frame()), "");
+    ASSERT_TRUE(DiskFiles().write(dir.path("shot.png"), sample_frame()));
     const std::string png = dir.read("shot.png");
     ASSERT_GT(png.size(), 24u);
     auto be32 = [&](std::size_t at) {
@@ -85,13 +85,13 @@ TEST(Pictures, WhatIsNotAnLcdPictureIsRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         dir.write(c.name, c.bytes);
-        std::string error;
-        EXPECT_FALSE(read_lcd_picture(dir.path(c.name), error)) << c.name;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        const auto read = read_lcd_picture(dir.path(c.name));
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << c.name << ": " << read.error();
     }
-    std::string error;
-    EXPECT_FALSE(read_lcd_picture(dir.path("absent.pbm"), error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    const auto absent = read_lcd_picture(dir.path("absent.pbm"));
+    ASSERT_FALSE(absent);
+    EXPECT_NE(absent.error().find("no such file"), std::string::npos) << absent.error();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "screens/screens.h"
 #include "session/bench.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/recorder.h"
 #include "session/session.h"
@@ -34,8 +35,8 @@ struct Action {
 // handlers give them; past the end it stops recording at the first rest on a tick and closes.
 class FakeWindow : public Pacer, public BenchObserver {
   public:
-    FakeWindow(double rate, std::vector<Action> actions, std::uint64_t real_end)
-        : actions_(std::move(actions)), real_end_(real_end), bench(*this) {
+    FakeWindow(double rate, std::vector<Action> actions, std::uint64_t real_end, RunFiles& files)
+        : actions_(std::move(actions)), real_end_(real_end), bench(*this, files) {
         bench.set_rate(rate);
         bench.add_observer(this);
         bench.add_observer(&log_);
@@ -47,8 +48,6 @@ class FakeWindow : public Pacer, public BenchObserver {
     // What the window showed when the recording ended.
     std::vector<std::string> lines_at_end;
     LcdFrame shown_at_end{};
-    // The same recording as one text, as the web page downloads it.
-    std::string text_at_end;
     std::uint64_t splash_frames = 0;
 
     Clock clock() const override { return Clock::real; }
@@ -79,7 +78,8 @@ class FakeWindow : public Pacer, public BenchObserver {
     void start_recording_if_due() {
         if (recording_started_ || real_ms_ < record_from_ms) return;
         recording_started_ = true;
-        EXPECT_EQ(bench.start_recording(record_path), "");
+        const Status started = bench.start_recording(record_path);
+        EXPECT_TRUE(started) << started.error();
     }
 
     // Resting on a tick, the recording stops at once and the bench closes at the next wait.
@@ -94,9 +94,7 @@ class FakeWindow : public Pacer, public BenchObserver {
         if (ended_) return;
         ended_ = true;
         lines_at_end = log_.lines;
-        shown_at_end = bench.frame();
-        text_at_end = recording_text(bench.session().inputs(), bench.now(), bench.last_line(),
-                                     bench.lamp_lit());
+        shown_at_end = bench.shown_frame();
     }
 
     LineLog log_;
@@ -142,43 +140,50 @@ std::vector<Action> user_inputs(std::uint32_t seed, std::uint64_t span_ms) {
     return actions;
 }
 
-Replay replay(const std::string& path) {
-    std::string error;
-    auto script = load_script(path, error);
-    EXPECT_TRUE(script) << error;
+Replay replay(const std::string& path, RunFiles& files) {
+    auto script = load_script(path, files);
+    EXPECT_TRUE(script) << script.error();
     if (!script) return {};
-    return replay_script(std::move(*script));
+    RunHooks hooks;
+    hooks.keep_lines = true;
+    return play_script(std::move(*script), hooks, files);
 }
 
 class RecordThenReplay : public ::testing::TestWithParam<double> {};
 
-// Both forms of a recording: the file with its end picture, and the one text of the web page's
-// download, whose checks are the last line and the lamp.
+// A recording on the disk, with its end picture, and the same run recorded into memory, as the
+// web page keeps it for its downloads: the same text, and both replay what the window showed.
 TEST_P(RecordThenReplay, TheFileGivesTheLinesAndTheScreenTheWindowShowed) {
     const double rate = GetParam();
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         TempFolder dir;
+        DiskFiles disk;
         const std::uint64_t span = static_cast<std::uint64_t>(12000 / rate);
-        FakeWindow window(rate, user_inputs(seed, span), span + 500);
+        FakeWindow window(rate, user_inputs(seed, span), span + 500, disk);
         window.record_path = dir.path("session.scenario");
         // Every other run starts recording only after the window has been in use for a while.
         window.record_from_ms = seed % 2 == 0 ? span / 3 : 0;
         window.bench.run();
         ASSERT_FALSE(window.lines_at_end.empty()) << "seed " << seed;
 
-        const Replay r = replay(window.record_path);
+        const Replay r = replay(window.record_path, disk);
         EXPECT_EQ(r.lines, window.lines_at_end) << "seed " << seed << "\n"
                                                 << dir.read("session.scenario");
         EXPECT_EQ(r.shown, window.shown_at_end) << "seed " << seed;
         EXPECT_EQ(r.report.failed, 0) << "seed " << seed;
         EXPECT_EQ(r.report.passed, 2) << "seed " << seed;
 
-        ParseResult parsed = parse_scenario(window.text_at_end);
-        ASSERT_FALSE(parsed.error) << parsed.error->what << "\n" << window.text_at_end;
-        const Replay whole = replay_script({"whole", "", std::move(parsed.steps), {}, {}});
+        MemoryFiles memory;
+        FakeWindow same(rate, user_inputs(seed, span), span + 500, memory);
+        same.record_path = "session.scenario";
+        same.record_from_ms = window.record_from_ms;
+        same.bench.run();
+        EXPECT_EQ(memory.texts["session.scenario"], dir.read("session.scenario"))
+            << "seed " << seed;
+        EXPECT_EQ(memory.pictures["session-end.pbm"], window.shown_at_end) << "seed " << seed;
+        const Replay whole = replay("session.scenario", memory);
         EXPECT_EQ(whole.lines, window.lines_at_end) << "seed " << seed;
-        EXPECT_EQ(whole.shown, window.shown_at_end) << "seed " << seed;
-        EXPECT_EQ(whole.report.failed, 0) << "seed " << seed << "\n" << window.text_at_end;
+        EXPECT_EQ(whole.report.failed, 0) << "seed " << seed;
         EXPECT_EQ(whole.report.passed, 2) << "seed " << seed;
     }
 }
@@ -189,7 +194,8 @@ TEST(RealTime, AnInputWhileTheClockStandsOnATickActsAtOnceWithThatTime) {
     // Off, the clock stands on the tick of 0.2 s until 0.3 s comes: ON at 0.25 s real acts at
     // once as a step of 0.2 s. Running, the push at 5.05 s real finds the instrument resting on
     // the tick of 5.0 s.
-    FakeWindow window(1.0, {{250, input_on(0)}, {5050, input_key(0, KEY_PUSH)}}, 6000);
+    DiskFiles disk;
+    FakeWindow window(1.0, {{250, input_on(0)}, {5050, input_key(0, KEY_PUSH)}}, 6000, disk);
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
     window.bench.run();
@@ -208,7 +214,8 @@ TEST(RealTime, AnInputDuringTheSplashWaitsForItsTickAndTheNextFrame) {
     // Splash frames end every 30 ms from ON at 0. During the frame that ends at 1.02 s the clock
     // stands at 0.99 s: a push then is stamped 1.0 s and reaches the latch as that frame ends,
     // where a replay gives a step of 1.0 s too.
-    FakeWindow window(1.0, {{0, input_on(0)}, {1000, input_key(0, KEY_PUSH)}}, 4000);
+    DiskFiles disk;
+    FakeWindow window(1.0, {{0, input_on(0)}, {1000, input_key(0, KEY_PUSH)}}, 4000, disk);
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
     struct GivenAt : BenchObserver {

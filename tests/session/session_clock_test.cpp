@@ -37,7 +37,7 @@ struct ClockedHost : ScriptHost {
 struct ClockedRun {
     Instrument in{};
     ClockedHost host;
-    Session& session;
+    const Session& session;
     std::vector<SimTime> present_times;
     // What the host had seen when each input was given, and when.
     struct Given {
@@ -51,9 +51,14 @@ struct ClockedRun {
         : host(in, script_of(text)), session(host.session()) {
         host.keep_frames = true;
         host.on_present = [this](SimTime t, const LcdFrame&) { present_times.push_back(t); };
-        session.on_input = [this](const Step&) {
-            given.push_back({session.now(), host.passes(), host.line_count});
-        };
+        struct Inputs : BenchObserver {
+            explicit Inputs(ClockedRun& r) : run(r) {}
+            void input_given(const Step&) override {
+                run.given.push_back({run.session.now(), run.host.passes(), run.host.line_count});
+            }
+            ClockedRun& run;
+        } inputs(*this);
+        host.add_observer(&inputs);
         host.play();
     }
 };

@@ -5,7 +5,8 @@
 namespace kv20::test {
 
 ScriptHost::ScriptHost(Instrument& in, session::Script script)
-    : Bench(static_cast<Pacer&>(*this), in, std::move(script)) {
+    : Bench(static_cast<Pacer&>(*this), static_cast<ScriptFiles&>(*this).files, in,
+            std::move(script)) {
     stop_when_played = true;
     stop_when_off = !has_script();
 }
@@ -20,7 +21,7 @@ void ScriptHost::run_nested() {
 }
 
 void ScriptHost::press_on() {
-    const bool was_running = running();
+    const bool was_running = powered();
     Bench::press_on();
     if (was_running || has_script()) return;
     char base_marker = 0;

@@ -14,7 +14,12 @@
 
 namespace kv20::test {
 
-class ScriptHost : public session::Pacer, public session::Bench {
+// Where a script host's files live: in memory, made before the bench that is handed them.
+struct ScriptFiles {
+    session::MemoryFiles files;
+};
+
+class ScriptHost : public ScriptFiles, public session::Pacer, public session::Bench {
   public:
     explicit ScriptHost(Instrument& in, session::Script script = {});
     ~ScriptHost() override;

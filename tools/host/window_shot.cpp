@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int grab_ms = argc == 3 ? std::atoi(argv[2]) : 4200;
     kv20::host::QtPacer pacer;
-    kv20::session::Bench bench(pacer);
+    kv20::session::MemoryFiles files;
+    kv20::session::Bench bench(pacer, files);
     kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()),
                                   bench);
     window.show();

@@ -1,35 +1,32 @@
-#include "host/bench_links.h"
+#include "link/bench_links.h"
 
 #include "link/flightgear_link.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
 
-namespace kv20::host {
+namespace kv20::link {
 
-std::unique_ptr<BenchLinks> BenchLinks::open(const LinkOptions& options, QString* error) {
+session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions& options) {
     std::unique_ptr<BenchLinks> links(new BenchLinks);
     QString why;
     if (!options.serial_path.isEmpty()) {
-        links->serial_ = link::SerialPort::open(options.serial_path, &why);
+        links->serial_ = SerialPort::open(options.serial_path, &why);
         if (!links->serial_) {
-            *error = QStringLiteral("--serial: %1").arg(why);
-            return nullptr;
+            return session::failure("--serial: " + why.toStdString());
         }
     }
     if (options.serial_tcp) {
-        links->tcp_ = link::TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
-                                              options.serial_tcp->port, &why);
+        links->tcp_ = TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
+                                        options.serial_tcp->port, &why);
         if (!links->tcp_) {
-            *error = QStringLiteral("--serial-tcp: %1").arg(why);
-            return nullptr;
+            return session::failure("--serial-tcp: " + why.toStdString());
         }
     }
     if (options.flightgear) {
-        links->flightgear_ = link::FlightGearLink::listen(
+        links->flightgear_ = FlightGearLink::listen(
             QString::fromStdString(options.flightgear->host), options.flightgear->port, &why);
         if (!links->flightgear_) {
-            *error = QStringLiteral("--flightgear: %1").arg(why);
-            return nullptr;
+            return session::failure("--flightgear: " + why.toStdString());
         }
     }
     return links;
@@ -45,12 +42,11 @@ void BenchLinks::attach(session::Bench& bench) {
     if (flightgear_) {
         // Only a new value is a step: FlightGear repeats its airspeed many times a second, and a
         // step for each repeat would crowd the clock's ticks out.
-        connect(flightgear_.get(), &link::FlightGearLink::reading, this,
-                [this](std::uint32_t reading) {
-                    if (reading == last_reading_) return;
-                    last_reading_ = reading;
-                    bench_->give(session::input_sensor(0, reading));
-                });
+        connect(flightgear_.get(), &FlightGearLink::reading, this, [this](std::uint32_t reading) {
+            if (reading == last_reading_) return;
+            last_reading_ = reading;
+            bench_->give(session::input_sensor(0, reading));
+        });
     }
 }
 
@@ -68,4 +64,4 @@ QString BenchLinks::summary() const {
     return parts.join(QStringLiteral(", "));
 }
 
-}  // namespace kv20::host
+}  // namespace kv20::link

@@ -10,27 +10,27 @@
 
 #include "link/host_port.h"
 #include "session/bench.h"
+#include "session/result.h"
 
 namespace kv20::link {
+
 class FlightGearLink;
 class SerialPort;
 class TcpFanout;
-}  // namespace kv20::link
-
-namespace kv20::host {
 
 struct LinkOptions {
     QString serial_path;  // empty: no port
-    std::optional<link::HostPort> serial_tcp;
-    std::optional<link::HostPort> flightgear;
+    std::optional<HostPort> serial_tcp;
+    std::optional<HostPort> flightgear;
     bool any() const { return !serial_path.isEmpty() || serial_tcp || flightgear; }
 };
 
 class BenchLinks : public QObject, private session::BenchObserver {
   public:
-    // Opens everything the options ask for. Null, with *error naming the option and what is
-    // wrong, when one of them cannot be opened; nothing stays open then.
-    static std::unique_ptr<BenchLinks> open(const LinkOptions& options, QString* error);
+    // Opens everything the options ask for; the error names the option and what is wrong
+    // ("--serial-tcp: ...") when one of them cannot be opened, and nothing stays open then. The
+    // window and the run without a display open their links this one way.
+    static session::Result<std::unique_ptr<BenchLinks>> open(const LinkOptions& options);
     ~BenchLinks() override;
 
     // Records go out with each telemetry line; FlightGear's values are given as sensor steps.
@@ -40,9 +40,9 @@ class BenchLinks : public QObject, private session::BenchObserver {
     // One line naming what is open, e.g. for a run without a display.
     QString summary() const;
 
-    link::SerialPort* serial() const { return serial_.get(); }
-    link::TcpFanout* tcp() const { return tcp_.get(); }
-    link::FlightGearLink* flightgear() const { return flightgear_.get(); }
+    SerialPort* serial() const { return serial_.get(); }
+    TcpFanout* tcp() const { return tcp_.get(); }
+    FlightGearLink* flightgear() const { return flightgear_.get(); }
 
   private:
     BenchLinks() = default;
@@ -50,9 +50,9 @@ class BenchLinks : public QObject, private session::BenchObserver {
 
     session::Bench* bench_ = nullptr;
     std::optional<std::uint32_t> last_reading_;
-    std::unique_ptr<link::SerialPort> serial_;
-    std::unique_ptr<link::TcpFanout> tcp_;
-    std::unique_ptr<link::FlightGearLink> flightgear_;
+    std::unique_ptr<SerialPort> serial_;
+    std::unique_ptr<TcpFanout> tcp_;
+    std::unique_ptr<FlightGearLink> flightgear_;
 };
 
-}  // namespace kv20::host
+}  // namespace kv20::link

@@ -1,0 +1,139 @@
+#include "session/disk_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "session/picture.h"
+#include "session/whole_file.h"
+
+namespace kv20::session {
+
+namespace {
+
+std::string why(int error) {
+    return std::strerror(error);
+}
+
+// Opens path for writing without waiting for a reader, should it be a FIFO: one with no reader is
+// refused rather than hanging the program.
+Result<int> open_for_writing(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO) return failure("a FIFO that nobody reads");
+        return failure(why(errno));
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+Status write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failure(why(n < 0 ? errno : EIO));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Status close_checked(int fd) {
+    if (::close(fd) != 0 && errno != EINTR) return failure(why(errno));
+    return {};
+}
+
+bool names_special_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+class DiskText : public TextOutput {
+  public:
+    explicit DiskText(int fd) : fd_(fd) {}
+    ~DiskText() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Status write(std::string_view text) override {
+        if (fd_ < 0) return failure("already closed");
+        if (!failed_.ok()) return failed_;
+        failed_ = write_all(fd_, text);
+        return failed_;
+    }
+    Status close() override {
+        if (fd_ < 0) return failed_;
+        const int fd = fd_;
+        fd_ = -1;
+        const Status closed = close_checked(fd);
+        if (failed_.ok()) failed_ = closed;
+        return failed_;
+    }
+
+  private:
+    int fd_;
+    Status failed_;
+};
+
+}  // namespace
+
+Status write_file_whole(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return failure("no file name given");
+    if (names_special_file(path)) {
+        auto fd = open_for_writing(path, O_TRUNC);
+        if (!fd) return Error{fd.error()};
+        const Status written = write_all(*fd, bytes);
+        const Status closed = close_checked(*fd);
+        return written.ok() ? closed : written;
+    }
+    std::string aside = path + ".XXXXXX";
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0) return failure(why(errno));
+    ::fchmod(fd, 0644);
+    Status done = write_all(fd, bytes);
+    if (done.ok() && ::fsync(fd) != 0 && errno != EINVAL) done = failure(why(errno));
+    const Status closed = close_checked(fd);
+    if (done.ok()) done = closed;
+    if (done.ok() && ::rename(aside.c_str(), path.c_str()) != 0) {
+        done = failure(why(errno));
+    }
+    if (!done.ok()) ::unlink(aside.c_str());
+    return done;
+}
+
+Result<std::string> DiskFiles::read(const std::string& name) {
+    WholeFile file = read_whole_file(name);
+    if (file.folder) return failure("is a folder, not a file");
+    if (file.open_errno == ENOENT) return failure("no such file");
+    if (file.open_errno != 0) return failure("cannot be read (" + why(file.open_errno) + ")");
+    if (!file.bytes) return failure("cannot be read");
+    return std::move(*file.bytes);
+}
+
+Result<LcdFrame> read_lcd_picture(const std::string& path, const Region& part) {
+    DiskFiles disk;
+    const auto bytes = disk.read(path);
+    if (!bytes) return Error{bytes.error()};
+    return frame_from_picture_bytes(path, *bytes, part);
+}
+
+Status DiskFiles::write(const std::string& name, const LcdFrame& frame) {
+    if (name.ends_with(".pbm") || name.ends_with(".PBM")) {
+        return write_file_whole(name, frame_to_plain_pbm(frame));
+    }
+    auto png = png_bytes(frame);
+    if (!png) return failure(png.error());
+    return write_file_whole(name, *png);
+}
+
+Result<std::unique_ptr<TextOutput>> DiskFiles::open_text(const std::string& name) {
+    if (name.empty()) return failure("no file name given");
+    auto fd = open_for_writing(name, O_CREAT | O_TRUNC);
+    if (!fd) return Error{fd.error()};
+    return std::unique_ptr<TextOutput>(std::make_unique<DiskText>(*fd));
+}
+
+}  // namespace kv20::session

@@ -1,0 +1,67 @@
+#include "session/run_files.h"
+
+#include "session/picture.h"
+
+namespace kv20::session {
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || name.starts_with('/')) return name;
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+std::string file_name(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+class MemoryText : public TextOutput {
+  public:
+    MemoryText(MemoryFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+    Status write(std::string_view text) override {
+        if (const auto refused = files_.refused.find(name_); refused != files_.refused.end()) {
+            return failure(refused->second);
+        }
+        files_.texts[name_] += text;
+        return {};
+    }
+    Status close() override {
+        files_.closed[name_] = true;
+        return {};
+    }
+
+  private:
+    MemoryFiles& files_;
+    std::string name_;
+};
+
+}  // namespace
+
+// What was written is there to read, as a disk would give it back.
+Result<std::string> MemoryFiles::read(const std::string& name) {
+    const std::string key = by_file_name ? file_name(name) : name;
+    if (const auto found = files.find(key); found != files.end()) return found->second;
+    if (const auto found = texts.find(key); found != texts.end()) return found->second;
+    if (const auto found = pictures.find(key); found != pictures.end()) {
+        return frame_to_plain_pbm(found->second);
+    }
+    return failure("not among the files given");
+}
+
+Status MemoryFiles::write(const std::string& name, const LcdFrame& frame) {
+    if (const auto found = refused.find(name); found != refused.end())
+        return failure(found->second);
+    pictures[name] = frame;
+    return {};
+}
+
+Result<std::unique_ptr<TextOutput>> MemoryFiles::open_text(const std::string& name) {
+    if (const auto found = refused.find(name); found != refused.end())
+        return failure(found->second);
+    texts[name].clear();
+    closed[name] = false;
+    return std::unique_ptr<TextOutput>(std::make_unique<MemoryText>(*this, name));
+}
+
+}  // namespace kv20::session

@@ -1,0 +1,63 @@
+// Where a run's files live. A bench is handed one of these when it is made, and everything a run
+// reads or writes beyond the instrument goes through it: the pictures a scenario compares against,
+// its screenshots, a recording and the telemetry lines. The native hosts use the disk
+// (DiskFiles), the web page the files picked with a scenario and downloads, tests memory
+// (MemoryFiles). Names are as the user or the scenario wrote them; a scenario's own names are
+// taken from its folder (Script::folder) before they get here.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lcd/frame.h"
+#include "session/result.h"
+
+namespace kv20::session {
+
+// A text written as it goes (a recording, the lines), so that whatever ends the run finds every
+// line already written.
+class TextOutput {
+  public:
+    virtual ~TextOutput() = default;
+    virtual Status write(std::string_view text) = 0;
+    // Ends the file; a write whose error shows only now is reported here.
+    virtual Status close() = 0;
+};
+
+class RunFiles {
+  public:
+    virtual ~RunFiles() = default;
+    // A file's bytes: a picture a scenario compares against.
+    virtual Result<std::string> read(const std::string& name) = 0;
+    // A whole file written at once (a screenshot's PNG, a recording's end picture): a failed write
+    // leaves what was there before.
+    virtual Status write(const std::string& name, const LcdFrame& frame) = 0;
+    // A text written as it goes.
+    virtual Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) = 0;
+};
+
+// "folder/name", or name alone when it is absolute or there is no folder.
+std::string in_folder(const std::string& folder, const std::string& name);
+// The last part of a path: "shot.png" of "lessons/shot.png".
+std::string file_name(const std::string& path);
+
+// Files in memory, for tests and for the page's picked files. A picture is written as the frame
+// itself; a text as it was written, with whether it was closed.
+class MemoryFiles : public RunFiles {
+  public:
+    Result<std::string> read(const std::string& name) override;
+    Status write(const std::string& name, const LcdFrame& frame) override;
+    Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+
+    std::map<std::string, std::string> files;    // what read() finds, by name
+    std::map<std::string, LcdFrame> pictures;    // what write() wrote
+    std::map<std::string, std::string> texts;    // what open_text()'s outputs wrote
+    std::map<std::string, bool> closed;          // whether each text was closed
+    std::map<std::string, std::string> refused;  // names that fail, with why
+    // Reads by the last part of the name only (the page's picked files have no folders).
+    bool by_file_name = false;
+};
+
+}  // namespace kv20::session

@@ -1,0 +1,73 @@
+#include "session/script_loader.h"
+
+#include "session/picture.h"
+
+namespace kv20::session {
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+namespace {
+
+std::string at_line(const std::string& path, int line) {
+    return path + ":" + std::to_string(line) + ": ";
+}
+
+Result<std::vector<Step>> parse(const std::string& path, std::string_view text) {
+    ParseResult parsed = parse_scenario(text);
+    if (parsed.error) return failure(at_line(path, parsed.error->line) + parsed.error->what);
+    return std::move(parsed.steps);
+}
+
+Result<std::vector<Step>> read_and_parse(const std::string& path, RunFiles& files) {
+    const auto text = files.read(path);
+    if (!text) return failure(path + ": " + text.error());
+    return parse(path, *text);
+}
+
+}  // namespace
+
+Result<Script> load_script_text(const std::string& path, std::string_view text, RunFiles& files) {
+    auto steps = parse(path, text);
+    if (!steps) return Error{steps.error()};
+    Script script;
+    script.name = path;
+    script.folder = folder_of(path);
+    script.steps = std::move(*steps);
+    for (Step& step : script.steps) {
+        if (!step.compares_screen()) continue;
+        const std::string where = at_line(path, step.line) + "picture " + step.text;
+        const std::string picture = in_folder(script.folder, step.text);
+        const auto bytes = files.read(picture);
+        if (!bytes) return failure(where + ": " + bytes.error() + " (looked for " + picture + ")");
+        const auto frame = frame_from_picture_bytes(picture, *bytes, step.region);
+        if (!frame) return failure(where + ": " + frame.error());
+        step.picture = static_cast<int>(script.pictures.size());
+        script.pictures.push_back(*frame);
+    }
+    return script;
+}
+
+Result<Script> load_script(const std::string& path, RunFiles& files) {
+    const auto text = files.read(path);
+    if (!text) return failure(path + ": " + text.error());
+    return load_script_text(path, *text, files);
+}
+
+Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files) {
+    auto steps = read_and_parse(path, files);
+    if (!steps) return steps;
+    for (const Step& step : *steps) {
+        if (step.is_input()) continue;
+        return failure(at_line(path, step.line) +
+                       "a student's file holds only inputs "
+                       "(on, off, key, switch, sensor, airspeed), not " +
+                       std::string(verb_name(step.verb)));
+    }
+    return steps;
+}
+
+}  // namespace kv20::session
