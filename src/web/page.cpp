@@ -5,7 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +16,8 @@
 #include "screens/screens.h"
 #include "session/bench.h"
 #include "session/picture.h"
-#include "session/recorder.h"
+#include "session/run_files.h"
+#include "session/script_loader.h"
 #include "session/scenario.h"
 
 namespace kv20::web {
@@ -44,16 +45,14 @@ EM_JS(void, js_lamp, (int lit), { Module.page.lamp(lit); });
 EM_JS(void, js_line, (const char* line), { Module.page.line(UTF8ToString(line)); });
 EM_JS(void, js_state, (int state), { Module.page.state(state); });
 EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
-EM_JS(void, js_clock, (double rate, int paused), { Module.page.clock(rate, paused); });
+EM_JS(void, js_clock, (double rate, int paused, int recording), { Module.page.clock(rate, paused, recording); });
 EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
 EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
-EM_JS(void, js_recording, (const char* text), { Module.page.recording(UTF8ToString(text)); });
+EM_JS(void, js_download, (const char* name, const char* text), { Module.page.download(UTF8ToString(name), UTF8ToString(text)); });
 EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
       { Module.page.screenshot(UTF8ToString(name), HEAPU8.subarray(bytes, bytes + 912)); });
 EM_JS(void, js_run, (int scenario), { Module.page.run(scenario); });
 // clang-format on
-
-void finish_recording_if_due();
 
 // The browser's clock, and its event loop as the place to wait: the loop sleeps until the
 // deadline or until the page gives an input, whichever comes first.
@@ -70,7 +69,6 @@ class BrowserPacer : public Pacer {
         last_turn_ = real_ms();
     }
     void wait(std::uint64_t deadline_ms) override {
-        finish_recording_if_due();
         const std::uint64_t now = real_ms();
         if (deadline_ms != NO_DEADLINE && deadline_ms <= now) return;
         js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(deadline_ms - now));
@@ -103,33 +101,65 @@ class PageView : public BenchObserver {
     void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
 };
 
+// A text the page writes (a recording, its lines) is handed over whole, as a download, when it
+// ends: the page has no file to write as it goes.
+class PageText : public session::TextOutput {
+  public:
+    explicit PageText(std::string name) : name_(std::move(name)) {}
+    session::Status write(std::string_view text) override {
+        text_ += text;
+        return {};
+    }
+    session::Status close() override {
+        js_download(name_.c_str(), text_.c_str());
+        return {};
+    }
+
+  private:
+    std::string name_;
+    std::string text_;
+};
+
+// The page's files: the ones picked with a scenario to read (by their names alone, since the
+// browser gives no folders), and downloads for what a run writes. A screenshot's PNG is made by
+// the page's script; a recording's end picture is a PBM made here.
+class PageFiles : public session::RunFiles {
+  public:
+    PageFiles() { picked.by_file_name = true; }
+    session::Result<std::string> read(const std::string& name) override {
+        auto bytes = picked.read(name);
+        if (!bytes) return session::failure("not picked with the scenario (pick it too)");
+        return bytes;
+    }
+    session::Status write(const std::string& name, const LcdFrame& frame) override {
+        const std::string file = session::file_name(name);
+        if (file.ends_with(".pbm")) {
+            js_download(file.c_str(), session::frame_to_plain_pbm(frame).c_str());
+        } else {
+            js_screenshot(file.c_str(), frame.bytes);
+        }
+        return {};
+    }
+    session::Result<std::unique_ptr<session::TextOutput>> open_text(
+        const std::string& name) override {
+        return std::unique_ptr<session::TextOutput>(
+            std::make_unique<PageText>(session::file_name(name)));
+    }
+
+    session::MemoryFiles picked;
+};
+
 BrowserPacer pacer;
 PageView view;
+PageFiles files;
 Bench* bench = nullptr;
 std::optional<Script> next_script;
-std::map<std::string, std::string> picked_pictures;
 std::string answer;
-// The page keeps its recording itself and hands it over whole, since it has no file to write.
-bool recording = false;
-bool stop_recording_due = false;
 
-// A recording ends where a step could stand, so its closing checks see what the page shows.
-void finish_recording_if_due() {
-    if (!stop_recording_due || bench == nullptr || !bench->session().resting_on_tick()) return;
-    stop_recording_due = false;
-    recording = false;
-    const std::string text = session::recording_text(bench->session().inputs(), bench->now(),
-                                                     bench->last_line(), bench->lamp_lit());
-    js_recording(text.c_str());
-}
-
-std::string base_name(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+constexpr const char* RECORDING_NAME = "kv20-recording.scenario";
 
 void tell_clock() {
-    if (bench != nullptr) js_clock(bench->rate(), bench->paused() ? 1 : 0);
+    if (bench != nullptr) js_clock(bench->rate(), bench->paused() ? 1 : 0, bench->recording() ? 1 : 0);
 }
 
 struct ScreenName {
@@ -214,25 +244,25 @@ EMSCRIPTEN_KEEPALIVE void kv20_toggle_pause() {
     js_wake();
 }
 
+// Starts or stops recording, as the window's Ctrl+R does: every input since the run began, and
+// at the end the last line and the LCD's picture to check, downloaded as two files.
 EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
     if (bench == nullptr) return;
     if (on != 0) {
-        recording = true;
-        stop_recording_due = false;
-    } else if (recording) {
-        stop_recording_due = true;
-        finish_recording_if_due();
+        (void)bench->start_recording(RECORDING_NAME);
+    } else {
+        bench->stop_recording();
     }
     js_wake();
 }
 
 EMSCRIPTEN_KEEPALIVE int kv20_recording() {
-    return recording ? 1 : 0;
+    return bench != nullptr && bench->recording() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kv20_frame() {
     static const LcdFrame blank{};
-    return bench != nullptr ? bench->frame().bytes : blank.bytes;
+    return bench != nullptr ? bench->shown_frame().bytes : blank.bytes;
 }
 
 // The LCD in words, for a screen reader: the speed and unit on the main screen, else the screen.
@@ -242,7 +272,7 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_describe() {
     const Instrument& in = bench->instrument();
     if (bench->state() == PowerState::starting) {
         answer = "LCD: starting";
-    } else if (bench->state() == PowerState::off && bench->frame() == LcdFrame{}) {
+    } else if (bench->state() == PowerState::off && bench->shown_frame() == LcdFrame{}) {
         answer = "LCD: blank";
     } else if (in.current_screen == screen_main) {
         answer = "Airspeed " + std::to_string(in.airspeed) + " " + unit_words(in.settings.asi_unit);
@@ -278,41 +308,22 @@ EMSCRIPTEN_KEEPALIVE int kv20_sensor_for(int speed, int unit) {
     return c.reachable ? static_cast<int>(c.reading) : -1;
 }
 
-// A picture picked with a scenario, as PBM bytes (the page turns a PNG screenshot into PBM).
-EMSCRIPTEN_KEEPALIVE void kv20_picture(const char* name, const char* bytes, int size) {
-    picked_pictures[base_name(name)] = std::string(bytes, static_cast<std::size_t>(size));
+// A file picked with a scenario: a picture (the page turns a PNG screenshot into PBM), or the
+// scenario itself, as the bytes the file holds.
+EMSCRIPTEN_KEEPALIVE void kv20_pick(const char* name, const char* bytes, int size) {
+    files.picked.files[session::file_name(name)] =
+        std::string(bytes, static_cast<std::size_t>(size));
 }
 
-// Reads a scenario; on success the run starts afresh with it and the answer is empty, else it
-// says what is wrong as "FILE:LINE: what".
-EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name, const char* text) {
-    session::ParseResult parsed = session::parse_scenario(text);
-    if (parsed.error) {
-        answer = std::string(name) + ":" + std::to_string(parsed.error->line) + ": " +
-                 parsed.error->what;
+// Loads the picked scenario named name as every host does; on success the run starts afresh
+// with it and the answer is empty, else it says what is wrong as "FILE:LINE: what".
+EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
+    auto script = session::load_script(session::file_name(name), files);
+    if (!script) {
+        answer = script.error();
         return answer.c_str();
     }
-    Script script;
-    script.name = name;
-    script.steps = std::move(parsed.steps);
-    for (session::Step& step : script.steps) {
-        if (step.verb != session::Verb::expect_screen) continue;
-        const std::string where = std::string(name) + ":" + std::to_string(step.line) + ": ";
-        const auto found = picked_pictures.find(base_name(step.text));
-        if (found == picked_pictures.end()) {
-            answer = where + "picture " + step.text + " is missing (pick it with the scenario)";
-            return answer.c_str();
-        }
-        std::string why;
-        const auto frame = session::frame_from_pbm_bytes(found->second, why);
-        if (!frame) {
-            answer = where + "picture " + step.text + ": " + why;
-            return answer.c_str();
-        }
-        step.picture = static_cast<int>(script.pictures.size());
-        script.pictures.push_back(*frame);
-    }
-    next_script = std::move(script);
+    next_script = std::move(*script);
     if (bench != nullptr) bench->close();
     js_wake();
     answer.clear();
@@ -328,22 +339,18 @@ int main() {
     for (;;) {
         Script script = next_script ? std::move(*next_script) : Script{};
         next_script.reset();
-        const bool scenario = !script.steps.empty();
-        Bench run(pacer, std::move(script));
-        run.session().write_picture = [](const std::string& path, const LcdFrame& frame) {
-            js_screenshot(path.c_str(), frame.bytes);
-            return std::string();
-        };
+        const bool scenario = !script.name.empty();
+        Bench run(pacer, files, std::move(script));
         run.add_observer(&view);
         run.add_observer(&clock_view);
         bench = &run;
-        recording = false;
-        stop_recording_due = false;
         if (rate != 1.0) run.set_rate(rate);
         js_run(scenario ? 1 : 0);
         tell_clock();
         run.run();
         rate = run.rate();
         bench = nullptr;
+        // A recording under way ends with the run, and is handed over as it stands.
+        (void)run.finish();
     }
 }

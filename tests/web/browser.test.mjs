@@ -235,10 +235,12 @@ test('a recorded session downloads and replays natively the same', async () => {
   await click(page, 'Stop recording');
   const end = await frameOf(page);
   const saved = await waitForFile(downloads, /^kv20-recording\.scenario$/);
+  await waitForFile(downloads, /^kv20-recording-end\.pbm$/);
   const text = readFileSync(saved, 'utf8');
   assert.match(text, / expect-line FF 5 1 80 /);
-  // The download checks the last line and the lamp; the end screen is checked here too, with the
-  // page's frame as the picture.
+  assert.match(text, / expect-screen kv20-recording-end\.pbm\n$/);
+  // The download checks the last line and the end screen, as the program's own recording does;
+  // the page's frame is checked here too, as a picture of its own.
   const last = text.trim().split('\n').at(-1).split(' ')[0];
   writeFileSync(path.join(downloads, 'end.pbm'), framePbm(end));
   writeFileSync(saved, text + `${last} expect-screen end.pbm\n`);

@@ -25,7 +25,7 @@ async function startModule() {
     clock() {},
     check() {},
     done() {},
-    recording() {},
+    download() {},
     screenshot() {},
     run: () => { state.runs += 1; },
   };

@@ -158,9 +158,10 @@
         $('keyfast').checked = value === 1;
       }
     },
-    clock(rate, paused) {
+    clock(rate, paused, recording) {
       view.rate = rate;
       view.paused = paused === 1;
+      view.recording = recording === 1;
       showStatus();
     },
     check(text) {
@@ -171,10 +172,9 @@
       view.scenario = '';
       showStatus();
     },
-    recording(text) {
-      view.recording = false;
-      showStatus();
-      download('kv20-recording.scenario', new Blob([text], { type: 'text/plain' }));
+    // A file the run wrote whole: a recording, or the picture it ends with.
+    download(name, text) {
+      download(name, new Blob([text], { type: 'text/plain' }));
     },
     screenshot(name, bytes) {
       const copy = new Uint8Array(bytes);
@@ -258,15 +258,7 @@
     for (const b of document.querySelectorAll('[data-rate]')) {
       b.addEventListener('click', () => mod._kv20_set_rate(Number(b.dataset.rate)));
     }
-    $('record').addEventListener('click', () => {
-      if (view.recording) {
-        mod._kv20_record(0);
-      } else {
-        mod._kv20_record(1);
-        view.recording = true;
-        showStatus();
-      }
-    });
+    $('record').addEventListener('click', () => mod._kv20_record(view.recording ? 0 : 1));
     $('save-png').addEventListener('click', savePng);
     $('scenario').addEventListener('change', (e) => openFiles(Array.from(e.target.files)));
     document.addEventListener('dragover', (e) => {
@@ -367,21 +359,20 @@
       return;
     }
     try {
+      // The scenario goes over as the bytes it holds, so the module reads it by the same rules
+      // as the program does (a NUL, bytes that are not UTF-8).
       for (const f of files) {
-        if (f === scenario) continue;
         const bytes = /\.png$/i.test(f.name)
           ? new TextEncoder().encode(await pbmOfPng(f))
           : new Uint8Array(await f.arrayBuffer());
-        withString(f.name, (name) => withBytes(bytes, (at) => mod._kv20_picture(name, at, bytes.length)));
+        withString(f.name, (name) => withBytes(bytes, (at) => mod._kv20_pick(name, at, bytes.length)));
       }
     } catch (err) {
       result(`${scenario.name}: a picture cannot be read: ${err.message}`, 'failed');
       return;
     }
     scenarioName = scenario.name;
-    const text = await scenario.text();
-    const error = withString(scenario.name, (name) =>
-      withString(text, (t) => mod.UTF8ToString(mod._kv20_play(name, t))));
+    const error = withString(scenario.name, (name) => mod.UTF8ToString(mod._kv20_play(name)));
     if (error) result(error, 'failed');
     $('scenario').value = '';
   }
