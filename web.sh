@@ -43,7 +43,7 @@ case "$command" in
   test)
     (cd tests/web && npm ci --no-audit --no-fund --silent)
     # The loader fetches its .wasm under node unless handed the bytes; the check hands them over.
-    node --test tests/web/golden.test.mjs
+    node --test tests/web/golden.test.mjs tests/web/every_host.test.mjs
     node --test --test-concurrency=1 tests/web/browser.test.mjs
     ;;
 esac

@@ -100,12 +100,9 @@ int finish(session::Bench& bench) {
     return 1;
 }
 
-namespace {
-
-// The instrument in real time with no display, for a test rig or a server: its links carry the
-// records and the airspeed, and a signal ends it as closing the window would.
-int run_without_display(link::BenchLinks& links, RunOptions options) {
-    QtPacer pacer;
+int run_without_display(link::BenchLinks& links, RunOptions options,
+                        const std::function<void(session::Bench&)>& prepare) {
+    QtPacer pacer(!options.busy_loop);
     session::DiskFiles files;
     session::Bench bench(pacer, files, std::move(options.script));
     const QuitSignals quit_signals([&bench] { bench.close(); });
@@ -114,6 +111,7 @@ int run_without_display(link::BenchLinks& links, RunOptions options) {
         return EXIT_USAGE;
     }
     links.attach(bench);
+    if (prepare) prepare(bench);
     const QString what = links.summary();
     std::fprintf(stderr, "kv20: running without a display%s%s; Ctrl+C ends it\n",
                  what.isEmpty() ? "" : " with ", what.toLocal8Bit().constData());
@@ -121,6 +119,8 @@ int run_without_display(link::BenchLinks& links, RunOptions options) {
     const int code = run_in_event_loop(bench);
     return std::max(code, finish(bench));
 }
+
+namespace {
 
 // The links the command line asks for, opened before anything runs: a port in use ends the
 // program before it shows or starts.
@@ -150,6 +150,7 @@ int run_application(int argc, char** argv) {
         headless.student_path = asked.student_file.toStdString();
         headless.lines_path = asked.lines_file.toStdString();
         headless.report_path = asked.report_file.toStdString();
+        headless.record_path = asked.record_file.toStdString();
         std::vector<std::string> files;
         for (const QString& file : asked.run_files) files.push_back(file.toStdString());
         return session::run_headless(files, headless, std::cout, std::cerr);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "host/main_window.h"
+#include "link/bench_links.h"
 #include "session/bench.h"
 #include "session/headless.h"
 #include "session/session.h"
@@ -49,6 +50,12 @@ class Application : public QApplication {
     std::function<void(const QString&)> display_;
     bool failed_ = false;
 };
+
+// The instrument in real time with no display (--headless --on), for a test rig or a server: its
+// links carry the records and the airspeed, and a signal ends it as closing the window would.
+// prepare, if given, wires the bench to what else runs before it starts. Returns the exit code.
+int run_without_display(link::BenchLinks& links, RunOptions options,
+                        const std::function<void(session::Bench&)>& prepare = {});
 
 // Ends what the bench still writes (a recording, the lines) after its run; 1, with the reason on
 // standard error, when something it wrote did not reach its file whole, else 0.

@@ -79,7 +79,8 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         QStringLiteral("FILE"));
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("Record every input as a scenario into FILE (Ctrl+R stops and restarts)."),
+        QStringLiteral("Record every input as a scenario into FILE (Ctrl+R stops and restarts); "
+                       "with --headless and one --run, the run as it plays."),
         QStringLiteral("FILE"));
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Run the simulated clock FACTOR times as fast "
@@ -194,11 +195,13 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
             "--headless --run plays the file as fast as it can, which no peer of --serial, "
             "--serial-tcp or --flightgear can follow; leave out --run to run in real time."));
     }
-    if (fast &&
-        (parser.isSet(record) || parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate))) {
+    if (fast && (parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate))) {
         return refuse(QStringLiteral(
-            "--headless --run plays the file alone: --record, --on, --busy-loop and --rate need "
-            "the real-time clock."));
+            "--headless --run plays the file alone: --on, --busy-loop and --rate need the "
+            "real-time clock."));
+    }
+    if (fast && parser.isSet(record) && result.options.run_files.size() > 1) {
+        return refuse(QStringLiteral("--record goes with one --run."));
     }
     if (result.options.headless && parser.isSet(busy)) {
         return refuse(QStringLiteral("--busy-loop needs the window."));

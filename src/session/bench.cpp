@@ -65,7 +65,9 @@ void Bench::wire() {
     };
 }
 
+// Observers made after the bench are gone by now: what the end brings is not told, only done.
 Bench::~Bench() {
+    observers_.clear();
     (void)finish();
 }
 

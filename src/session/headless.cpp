@@ -28,6 +28,9 @@ class RunListener : public BenchObserver {
     void check_failed(const std::string& failure) override {
         if (hooks_.failure) hooks_.failure(failure);
     }
+    void problem(const std::string& what) override {
+        if (hooks_.problem) hooks_.problem(what);
+    }
     std::vector<std::string> lines;
 
   private:
@@ -37,13 +40,18 @@ class RunListener : public BenchObserver {
 
 }  // namespace
 
-Replay play_script(Script script, const RunHooks& hooks, RunFiles& files) {
+Replay play_script(Script script, const RunHooks& hooks, RunFiles& files, const RunPlan& plan) {
     InstantPacer pacer;
     Bench bench(pacer, files, std::move(script));
     bench.stop_when_played = true;
     RunListener listener(bench, hooks);
     bench.add_observer(&listener);
+    if (const Status ready = bench.set_up(plan); !ready) {
+        if (hooks.problem) hooks.problem(ready.error());
+        return {};
+    }
     bench.run();
+    (void)bench.finish();
     return {std::move(listener.lines), bench.shown_frame(), bench.session().report(), bench.now()};
 }
 
@@ -86,7 +94,13 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
         if (several) write_lines("# " + record.file + '\n');
         hooks.line = [&](SimTime t, const std::string& line) { write_lines(timed_line(t, line)); };
     }
-    const Replay run = play_script(std::move(script), hooks, files);
+    hooks.problem = [&](const std::string& what) {
+        err << "kv20: " << what << '\n';
+        trouble = true;
+    };
+    RunPlan plan;
+    plan.record_path = options.record_path;
+    const Replay run = play_script(std::move(script), hooks, files, plan);
     record.report = run.report;
     if (run.report.failed > 0) trouble = true;
     if (gif) {

@@ -20,6 +20,7 @@ struct HeadlessOptions {
     std::string student_path;  // steps given as by hand during the run (one run only)
     std::string lines_path;    // empty: the telemetry lines are not written
     std::string report_path;   // empty: no JUnit report
+    std::string record_path;   // empty: not recorded (one run only)
     int gif_scale = GIF_SCALE_DEFAULT;
 };
 
@@ -35,6 +36,8 @@ struct RunHooks {
     // Every failed check as it happens, "FILE:LINE: expected ..., got ...".
     std::function<void(const std::string&)> failure;
     bool keep_lines = false;
+    // Something the run wrote did not reach its file (a recording).
+    std::function<void(const std::string&)> problem;
 };
 // What a run came to: its checks, when it ended, the LCD it ended on and (if kept) its lines.
 struct Replay {
@@ -45,7 +48,7 @@ struct Replay {
 };
 // Plays the script from power-up to its end: the one place that makes the instrument's host and
 // the session for a run as fast as the machine allows. Its files are where screenshots go.
-Replay play_script(Script script, const RunHooks& hooks, RunFiles& files);
+Replay play_script(Script script, const RunHooks& hooks, RunFiles& files, const RunPlan& plan = {});
 // The same with the lines kept and the files on the disk: for comparing a recording's replay with
 // what the window showed.
 Replay replay_script(Script script);

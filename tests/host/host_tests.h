@@ -10,5 +10,6 @@ int run_window_rest_tests(int argc, char** argv);
 int run_window_links_tests(int argc, char** argv);
 int run_scenario_window_tests(int argc, char** argv);
 int run_lesson_window_tests(int argc, char** argv);
+int run_every_host_tests(int argc, char** argv);
 
 }  // namespace kv20::host::test

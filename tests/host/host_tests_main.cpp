@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     failed += kv20::host::test::run_window_links_tests(argc, argv);
     failed += kv20::host::test::run_scenario_window_tests(argc, argv);
     failed += kv20::host::test::run_lesson_window_tests(argc, argv);
+    failed += kv20::host::test::run_every_host_tests(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,186 @@
+// The same lesson through every way the program builds a bench: the window, the run without a
+// display, and the headless player. Each plays tests/hosts/every-host.scenario from its own folder,
+// recording from the start; all must fail the same check, write the same screenshot and the same
+// recording. (The web page plays the same lesson in tests/web/every_host.test.mjs and is held to
+// the headless player's outcome there.)
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/application.h"
+#include "host/faceplate.h"
+#include "host_tests.h"
+#include "link/bench_links.h"
+#include "session/bench.h"
+#include "session/disk_files.h"
+#include "session/headless.h"
+
+namespace kv20::host::test {
+
+namespace {
+
+const char* const FILES[] = {"every-host.scenario", "main.pbm", "menu.pbm"};
+
+// What a host made of the lesson; failures without the folder the host played it in.
+struct Outcome {
+    int passed = -1;
+    int failed = -1;
+    std::vector<std::string> failures;
+    QByteArray screenshot;
+    QByteArray recording;
+    QByteArray end_picture;
+};
+
+// A folder of its own with the lesson and its pictures.
+struct Stage {
+    Stage() {
+        for (const char* name : FILES) {
+            QFile::copy(QStringLiteral(KV20_SOURCE_DIR "/tests/hosts/") + QString::fromLatin1(name),
+                        dir.filePath(QString::fromLatin1(name)));
+        }
+    }
+    std::string path(const char* name) const {
+        return dir.filePath(QString::fromLatin1(name)).toStdString();
+    }
+    std::string strip(const std::string& line) const {
+        const std::string folder = dir.path().toStdString() + "/";
+        return line.starts_with(folder) ? line.substr(folder.size()) : line;
+    }
+    void collect(Outcome& o) const {
+        const auto read = [&](const char* name) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        o.screenshot = read("shot.png");
+        o.recording = read("kv20-recording.scenario");
+        o.end_picture = read("kv20-recording-end.pbm");
+    }
+    QTemporaryDir dir;
+};
+
+// Hears the lesson's end and closes a real-time bench there, as a user would close the window.
+struct EndOfLesson : session::BenchObserver {
+    EndOfLesson(session::Bench& b, const Stage& s, Outcome& o) : bench(b), stage(s), outcome(o) {}
+    void check_failed(const std::string& failure) override {
+        outcome.failures.push_back(stage.strip(failure));
+    }
+    void scenario_done(const session::CheckReport& report) override {
+        outcome.passed = report.passed;
+        outcome.failed = report.failed;
+        bench.close();
+    }
+    session::Bench& bench;
+    const Stage& stage;
+    Outcome& outcome;
+};
+
+RunOptions options_for(const Stage& stage) {
+    RunOptions options;
+    session::DiskFiles disk;
+    auto script = session::load_script(stage.path("every-host.scenario"), disk);
+    if (!script) qFatal("%s", script.error().c_str());
+    options.script = std::move(*script);
+    options.plan.rate = 200;
+    options.plan.record_path = stage.path("kv20-recording.scenario");
+    return options;
+}
+
+Outcome in_the_window() {
+    Stage stage;
+    Outcome outcome;
+    std::unique_ptr<EndOfLesson> end;
+    auto* app = static_cast<Application*>(QCoreApplication::instance());
+    const int code =
+        app->run_window(faceplate_jpeg(), options_for(stage), [&](MainWindow&, session::Bench& b) {
+            end = std::make_unique<EndOfLesson>(b, stage, outcome);
+            b.add_observer(end.get());
+        });
+    if (code != 0) qWarning("the window ended with %d", code);
+    stage.collect(outcome);
+    return outcome;
+}
+
+Outcome without_a_display() {
+    Stage stage;
+    Outcome outcome;
+    std::unique_ptr<EndOfLesson> end;
+    auto links = link::BenchLinks::open({});
+    if (!links) qFatal("%s", links.error().c_str());
+    const int code = run_without_display(**links, options_for(stage), [&](session::Bench& b) {
+        end = std::make_unique<EndOfLesson>(b, stage, outcome);
+        b.add_observer(end.get());
+    });
+    if (code != 0) qWarning("the run without a display ended with %d", code);
+    stage.collect(outcome);
+    return outcome;
+}
+
+Outcome in_the_headless_player() {
+    Stage stage;
+    Outcome outcome;
+    session::HeadlessOptions options;
+    options.record_path = stage.path("kv20-recording.scenario");
+    std::ostringstream out, err;
+    session::run_headless(stage.path("every-host.scenario"), options, out, err);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (std::sscanf(line.c_str(), "scenario: %d passed, %d failed", &outcome.passed,
+                        &outcome.failed) == 2) {
+            continue;
+        }
+        outcome.failures.push_back(stage.strip(line));
+    }
+    if (!err.str().empty()) qWarning("%s", err.str().c_str());
+    stage.collect(outcome);
+    return outcome;
+}
+
+}  // namespace
+
+class EveryHostTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void one_lesson_the_same_in_every_host();
+};
+
+void EveryHostTest::one_lesson_the_same_in_every_host() {
+    const Outcome headless = in_the_headless_player();
+    QCOMPARE(headless.passed, 2);
+    QCOMPARE(headless.failed, 1);
+    QCOMPARE(headless.failures.size(), std::size_t{1});
+    QVERIFY2(headless.failures[0].starts_with("every-host.scenario:12: expected the text \"NOT ON"),
+             headless.failures[0].c_str());
+    QVERIFY(headless.screenshot.startsWith("\x89PNG"));
+    QVERIFY(headless.recording.contains("\n1 say Wait for the main screen"));
+    QVERIFY(headless.recording.endsWith(" expect-screen kv20-recording-end.pbm\n"));
+    QVERIFY(headless.end_picture.startsWith("P1\n114 64\n"));
+
+    const struct {
+        const char* host;
+        Outcome outcome;
+    } hosts[] = {{"the window", in_the_window()}, {"without a display", without_a_display()}};
+    for (const auto& [host, o] : hosts) {
+        const QByteArray who(host);
+        QVERIFY2(o.passed == headless.passed && o.failed == headless.failed, who);
+        QVERIFY2(o.failures == headless.failures, who);
+        QVERIFY2(o.screenshot == headless.screenshot, who);
+        QVERIFY2(o.recording == headless.recording, who + "\n" + o.recording);
+        QVERIFY2(o.end_picture == headless.end_picture, who);
+    }
+}
+
+int run_every_host_tests(int argc, char** argv) {
+    EveryHostTest suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+}  // namespace kv20::host::test
+
+#include "every_host_test.moc"
