@@ -350,7 +350,8 @@ std::string Session::check_failure(const Step& step) const {
                     " differing, first at";
             for (const auto& [x, y] : d.first)
                 what += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-            return what;
+            // Counts of pixels rarely say which screen came instead; its texts do.
+            return what + "; " + describe_texts_on_lcd(target_.shown_frame());
         }
         case Verb::expect_text:
         case Verb::wait_text:

@@ -247,13 +247,17 @@ TEST(ScreenChecks, ARectangleComparesOnlyItsPixels) {
                                          "4 expect-screen garbled.pbm\n");
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(lesson, {}, out, err), EXIT_CHECK_FAILED) << err.str();
+    // Besides the pixels, the texts of the screen that came instead.
+    const std::string menu_texts =
+        "; it shows \"MAIN MENU\" (normal at 21,0), \"EXIT\" (normal double height at 57,18), "
+        "\"MENU\" (normal double height at 57,36)\n";
     EXPECT_EQ(out.str(), lesson +
                              ":5: expected the screen of garbled.pbm in 0 7 114 2, got 114 "
-                             "pixels differing, first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
-                             lesson +
+                             "pixels differing, first at (0,8) (1,8) (2,8) (3,8) (4,8)" +
+                             menu_texts + lesson +
                              ":7: expected the screen of garbled.pbm, got 6384 pixels differing, "
-                             "first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
-                             "scenario: 3 passed, 2 failed\n");
+                             "first at (0,8) (1,8) (2,8) (3,8) (4,8)" +
+                             menu_texts + "scenario: 3 passed, 2 failed\n");
     // A picture of neither size.
     dir.write("a.scenario", "0 on\n1 expect-screen title.pbm 0 0 100 8\n");
     std::ostringstream out2, err2;
