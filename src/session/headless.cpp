@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -175,8 +176,10 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
             outputs.lines << timed_line(t, line);
         };
     }
+    record.began = std::time(nullptr);
     const Replay run = play_script(std::move(script), hooks);
     record.report = run.report;
+    record.took = run.end;
     for (const std::string& failure : run.report.failures) out << failure << '\n';
     bool trouble = run.report.failed > 0 || run.report.screenshot_failed;
     if (gif) {
@@ -202,7 +205,7 @@ int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessO
     std::vector<std::optional<Script>> scripts;
     // Every file is read before any runs, so a bad one is told at once, not after an hour of runs.
     for (const std::string& path : scenario_paths) {
-        RunRecord record{path, {}, {}};
+        RunRecord record{path, {}, {}, 0, std::time(nullptr)};
         scripts.push_back(load_script(path, record.error));
         if (!scripts.back()) {
             err << record.error << '\n';
