@@ -190,8 +190,11 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
             trouble = true;
         }
     }
+    // A screenshot that could not be written counts among the failures, as it does in the report.
+    const auto failed = std::count_if(run.report.checks.begin(), run.report.checks.end(),
+                                      [](const CheckResult& c) { return !c.passed; });
     out << "scenario" << (several ? " " + record.file : std::string()) << ": " << run.report.passed
-        << " passed, " << run.report.failed << " failed\n";
+        << " passed, " << failed << " failed\n";
     out.flush();
     return trouble ? EXIT_CHECK_FAILED : EXIT_ALL_HELD;
 }
