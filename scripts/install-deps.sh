@@ -11,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   clang-format
   xvfb xauth
+  python3-junitparser libxml2-utils
 )
 packages+=("$@")
 

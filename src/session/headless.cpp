@@ -1,6 +1,7 @@
 #include "session/headless.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "session/bench.h"
 #include "session/disk_files.h"
@@ -100,8 +101,10 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
     };
     RunPlan plan;
     plan.record_path = options.record_path;
+    record.began = std::time(nullptr);
     const Replay run = play_script(std::move(script), hooks, files, plan);
     record.report = run.report;
+    record.took = run.end;
     if (run.report.failed > 0) trouble = true;
     if (gif) {
         const std::string gif_error =
@@ -111,8 +114,11 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
             trouble = true;
         }
     }
+    // A screenshot that could not be written counts among the failures, as it does in the report.
+    const auto failed = std::count_if(run.report.checks.begin(), run.report.checks.end(),
+                                      [](const CheckResult& c) { return !c.passed; });
     out << "scenario" << (several ? " " + record.file : std::string()) << ": " << run.report.passed
-        << " passed, " << run.report.failed << " failed\n";
+        << " passed, " << failed << " failed\n";
     out.flush();
     return trouble ? EXIT_CHECK_FAILED : EXIT_ALL_HELD;
 }
@@ -127,7 +133,7 @@ int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessO
     std::vector<std::optional<Script>> scripts;
     // Every file is read before any runs, so a bad one is told at once, not after an hour of runs.
     for (const std::string& path : scenario_paths) {
-        RunRecord record{path, {}, {}};
+        RunRecord record{path, {}, {}, 0, std::time(nullptr)};
         auto script = load_script(path, files);
         if (script) {
             scripts.emplace_back(std::move(*script));

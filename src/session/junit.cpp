@@ -1,5 +1,7 @@
 #include "session/junit.h"
 
+#include <unistd.h>
+
 #include "session/disk_files.h"
 
 namespace kv20::session {
@@ -31,46 +33,83 @@ std::string xml_text(const std::string& s) {
     return out;
 }
 
-void add_suite(std::string& xml, const RunRecord& run) {
+// Seconds with the thousandths the simulated clock can hold: "62.430".
+std::string seconds(SimTime ms) {
+    std::string thousandths = std::to_string(ms % 1000);
+    thousandths.insert(0, 3 - thousandths.size(), '0');
+    return std::to_string(ms / 1000) + "." + thousandths;
+}
+
+std::string attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + xml_text(value) + "\"";
+}
+
+std::string suite_start(const RunRecord& run, std::size_t tests, int failures, int errors,
+                        const std::string& hostname) {
+    return "  <testsuite" + attribute("name", run.file) +
+           attribute("tests", std::to_string(tests)) +
+           attribute("failures", std::to_string(failures)) +
+           attribute("errors", std::to_string(errors)) + attribute("skipped", "0") +
+           attribute("time", seconds(run.took)) + attribute("timestamp", iso8601_local(run.began)) +
+           attribute("hostname", hostname) + ">\n";
+}
+
+void add_suite(std::string& xml, const RunRecord& run, const std::string& hostname) {
     const std::string file = xml_text(run.file);
     if (!run.error.empty()) {
-        xml += "  <testsuite name=\"" + file + "\" tests=\"1\" failures=\"0\" errors=\"1\">\n";
-        xml += "    <testcase name=\"" + file + "\" classname=\"" + file + "\">\n";
-        xml += "      <error message=\"" + xml_text(run.error) + "\"/>\n";
+        xml += suite_start(run, 1, 0, 1, hostname);
+        xml += "    <testcase name=\"" + file + "\" classname=\"" + file + "\" time=\"0.000\">\n";
+        xml += "      <error" + attribute("message", run.error) + attribute("type", "bad file") +
+               "/>\n";
         xml += "    </testcase>\n  </testsuite>\n";
         return;
     }
     const auto& checks = run.report.checks;
     int failures = 0;
     for (const CheckResult& c : checks) failures += c.passed ? 0 : 1;
-    xml += "  <testsuite name=\"" + file + "\" tests=\"" + std::to_string(checks.size()) +
-           "\" failures=\"" + std::to_string(failures) + "\" errors=\"0\">\n";
+    xml += suite_start(run, checks.size(), failures, 0, hostname);
     for (const CheckResult& c : checks) {
         const std::string name =
             file + ":" + std::to_string(c.line) + " " + std::string(verb_name(c.verb));
-        xml += "    <testcase name=\"" + name + "\" classname=\"" + file + "\"";
+        xml += "    <testcase name=\"" + name + "\" classname=\"" + file + "\" time=\"" +
+               seconds(c.took) + "\"";
         if (c.passed) {
             xml += "/>\n";
             continue;
         }
-        xml += ">\n      <failure message=\"" + xml_text(c.message) + "\">" +
+        xml += ">\n      <failure" + attribute("message", c.message) +
+               attribute("type", std::string(verb_name(c.verb))) + ">" +
                xml_text(run.file + ":" + std::to_string(c.line) + ": " + c.message) +
                "</failure>\n    </testcase>\n";
     }
     xml += "  </testsuite>\n";
 }
 
+std::string this_host() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
 }  // namespace
 
-std::string junit_xml(const std::vector<RunRecord>& runs) {
+std::string iso8601_local(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+std::string junit_xml(const std::vector<RunRecord>& runs, const std::string& hostname) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kv20\">\n";
-    for (const RunRecord& run : runs) add_suite(xml, run);
+    for (const RunRecord& run : runs) add_suite(xml, run, hostname);
     xml += "</testsuites>\n";
     return xml;
 }
 
 Status write_junit(const std::string& path, const std::vector<RunRecord>& runs) {
-    return write_file_whole(path, junit_xml(runs));
+    return write_file_whole(path, junit_xml(runs, this_host()));
 }
 
 }  // namespace kv20::session

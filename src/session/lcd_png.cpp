@@ -30,10 +30,17 @@ Result<LcdFrame> frame_from_png_bytes(const std::string& bytes, const Region& pa
         image.height() == part.height * PICTURE_SCALE)
         at = part;
     if (image.width() != at.width * PICTURE_SCALE || image.height() != at.height * PICTURE_SCALE) {
-        return failure(
-            "the PNG is " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
-            " pixels, not the 228 x 128 of a screenshot: only the program's own screenshots "
-            "(or a PBM) can be compared");
+        std::string error = "the PNG is " + std::to_string(image.width()) + " x " +
+                            std::to_string(image.height()) +
+                            " pixels, not the 228 x 128 of a screenshot";
+        if (!part.whole()) {
+            error += " or the " + std::to_string(part.width * PICTURE_SCALE) + " x " +
+                     std::to_string(part.height * PICTURE_SCALE) + " of the rectangle's " +
+                     std::to_string(part.width) + " x " + std::to_string(part.height) +
+                     " at twice its size";
+        }
+        error += ": only the program's own screenshots (or a PBM) can be compared";
+        return failure(error);
     }
     image = image.convertToFormat(QImage::Format_RGB32);
     LcdFrame frame{};

@@ -41,6 +41,21 @@ constexpr std::array<Name, 3> UNIT_NAMES = {{
     {"km/h", static_cast<std::uint8_t>(SpeedUnit::kmh)},
 }};
 
+constexpr std::array<Name, 3> LAMP_NAMES = {{
+    {"dark", static_cast<std::uint8_t>(LampState::dark)},
+    {"lit", static_cast<std::uint8_t>(LampState::lit)},
+    {"flashing", static_cast<std::uint8_t>(LampState::flashing)},
+}};
+
+// The verbs that look for a text on the LCD, all read alike.
+constexpr std::array<Name, 5> TEXT_VERBS = {{
+    {"expect-text", static_cast<std::uint8_t>(Verb::expect_text)},
+    {"expect-no-text", static_cast<std::uint8_t>(Verb::expect_no_text)},
+    {"expect-selected", static_cast<std::uint8_t>(Verb::expect_selected)},
+    {"wait-text", static_cast<std::uint8_t>(Verb::wait_text)},
+    {"wait-selected", static_cast<std::uint8_t>(Verb::wait_selected)},
+}};
+
 template <std::size_t N>
 std::optional<std::uint8_t> look_up(const std::array<Name, N>& names, std::string_view word) {
     for (const Name& n : names)
@@ -255,18 +270,30 @@ class LineParser {
                     " arguments: write " + usage);
     }
 
-    // Splits "... over S" off the end of rest; over stays 0 without it.
+    // Splits "... WORD S" off the end of rest; ms stays as it was without it. The word left
+    // without a time after it is refused: read as part of a text it would turn "wait-text EXIT
+    // within" into a wait of the default length for a text no screen shows.
     std::optional<ParseError> split_trailing_time(std::string_view word, std::string_view& rest,
-                                                  SimTime& ms) const {
-        const std::size_t last = rest.find_last_of(" \t");
-        if (last == std::string_view::npos) return std::nullopt;
-        const std::string_view before = trim_end(rest.substr(0, last));
-        const std::size_t word_start = before.find_last_of(" \t");
-        const std::string_view found =
-            before.substr(word_start == std::string_view::npos ? 0 : word_start + 1);
-        if (found != word) return std::nullopt;
-        if (auto e = parse_duration(word, rest.substr(last + 1), ms)) return e;
-        rest = trim_end(before.substr(0, before.size() - found.size()));
+                                                  SimTime& ms, std::string_view usage) const {
+        if (const std::size_t last = rest.find_last_of(" \t"); last != std::string_view::npos) {
+            const std::string_view before = trim_end(rest.substr(0, last));
+            const std::size_t word_start = before.find_last_of(" \t");
+            const std::string_view found =
+                before.substr(word_start == std::string_view::npos ? 0 : word_start + 1);
+            if (found == word) {
+                if (auto e = parse_duration(word, rest.substr(last + 1), ms)) return e;
+                rest = trim_end(before.substr(0, before.size() - found.size()));
+            }
+        }
+        for (std::string_view r = rest; !r.empty();) {
+            if (next_field(r) != word) continue;
+            if (r.empty()) {
+                return fail(std::string(word) + " needs a time above 0 after it: write " +
+                            std::string(usage));
+            }
+            SimTime unused = 0;
+            if (auto e = parse_duration(word, next_field(r), unused)) return e;
+        }
         return std::nullopt;
     }
 
@@ -287,17 +314,9 @@ class LineParser {
             if (step.text.empty()) return fail("expect-line needs the telemetry line it expects");
             return std::nullopt;
         }
-        if (verb == "expect-lamp") {
-            step.verb = Verb::expect_lamp;
-            if (auto e = expect_count(verb, rest, 1, "expect-lamp lit|dark")) return e;
-            if (rest != "lit" && rest != "dark") {
-                return fail("expect-lamp takes lit or dark, not " + quoted(rest));
-            }
-            step.on = rest == "lit";
-            return std::nullopt;
-        }
-        if (verb == "expect-text" || verb == "wait-text") {
-            step.verb = verb == "expect-text" ? Verb::expect_text : Verb::wait_text;
+        if (verb == "expect-lamp" || verb == "wait-lamp") return parse_lamp(verb, rest, step);
+        if (const auto text_verb = look_up(TEXT_VERBS, verb)) {
+            step.verb = static_cast<Verb>(*text_verb);
             return parse_text(verb, raw, step);
         }
         if (verb == "expect-screen" || verb == "wait-screen") {
@@ -312,8 +331,28 @@ class LineParser {
         }
         return fail("unknown verb " + quoted(verb) +
                     " (known: on, off, key, switch, sensor, airspeed, say, expect-line, "
-                    "expect-lamp, expect-screen, expect-text, wait-text, wait-screen, "
-                    "screenshot)");
+                    "expect-lamp, expect-screen, expect-text, expect-no-text, expect-selected, "
+                    "wait-text, wait-selected, wait-screen, wait-lamp, screenshot)");
+    }
+
+    // lit|dark|flashing, and for the wait [within S].
+    std::optional<ParseError> parse_lamp(std::string_view verb, std::string_view rest,
+                                         Step& step) const {
+        const bool wait = verb == "wait-lamp";
+        step.verb = wait ? Verb::wait_lamp : Verb::expect_lamp;
+        const char* usage =
+            wait ? "wait-lamp lit|dark|flashing [within S]" : "expect-lamp lit|dark|flashing";
+        if (wait) {
+            if (auto e = split_trailing_time("within", rest, step.within, usage)) return e;
+        }
+        if (auto e = expect_count(verb, rest, 1, usage)) return e;
+        const auto state = look_up(LAMP_NAMES, rest);
+        if (!state) {
+            return fail(std::string(verb) + " takes lit, dark or flashing, not " + quoted(rest));
+        }
+        step.lamp = static_cast<LampState>(*state);
+        step.on = step.lamp == LampState::lit;
+        return std::nullopt;
     }
 
     std::optional<ParseError> parse_key(std::string_view rest, Step& step) const {
@@ -345,7 +384,7 @@ class LineParser {
 
     std::optional<ParseError> parse_sensor(std::string_view rest, Step& step) const {
         step.verb = Verb::sensor;
-        if (auto e = split_trailing_time("over", rest, step.over)) return e;
+        if (auto e = split_trailing_time("over", rest, step.over, "sensor N over S")) return e;
         if (auto e = expect_count("sensor", rest, 1, "sensor N [over S] (N from 0 to 4096)")) {
             return e;
         }
@@ -359,7 +398,10 @@ class LineParser {
 
     std::optional<ParseError> parse_airspeed(std::string_view rest, Step& step) const {
         step.verb = Verb::airspeed;
-        if (auto e = split_trailing_time("over", rest, step.over)) return e;
+        if (auto e =
+                split_trailing_time("over", rest, step.over, "airspeed V mph|kt|km/h over S")) {
+            return e;
+        }
         if (auto e = expect_count("airspeed", rest, 2, "airspeed V mph|kt|km/h [over S]")) {
             return e;
         }
@@ -406,8 +448,9 @@ class LineParser {
     // TEXT [within S]: what the fonts can draw, at most a line of the LCD.
     std::optional<ParseError> parse_text(std::string_view verb, std::string_view raw,
                                          Step& step) const {
-        if (step.verb == Verb::wait_text) {
-            if (auto e = split_trailing_time("within", raw, step.within)) return e;
+        if (step.is_wait()) {
+            const std::string usage = std::string(verb) + " TEXT within S";
+            if (auto e = split_trailing_time("within", raw, step.within, usage)) return e;
         }
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
         step.text = unescape_hashes(raw);
@@ -435,7 +478,10 @@ class LineParser {
     std::optional<ParseError> parse_screen(std::string_view verb, std::string_view rest,
                                            Step& step) const {
         if (step.verb == Verb::wait_screen) {
-            if (auto e = split_trailing_time("within", rest, step.within)) return e;
+            if (auto e = split_trailing_time("within", rest, step.within,
+                                             "wait-screen FILE [X Y W H] within S")) {
+                return e;
+            }
         }
         std::vector<std::string_view> fields;
         for (std::string_view r = rest; !r.empty();) fields.push_back(next_field(r));
@@ -568,8 +614,20 @@ std::string_view verb_name(Verb verb) {
             return "wait-screen";
         case Verb::screenshot:
             return "screenshot";
+        case Verb::expect_no_text:
+            return "expect-no-text";
+        case Verb::expect_selected:
+            return "expect-selected";
+        case Verb::wait_selected:
+            return "wait-selected";
+        case Verb::wait_lamp:
+            return "wait-lamp";
     }
     return "?";
+}
+
+std::string_view lamp_name(LampState state) {
+    return name_of(LAMP_NAMES, static_cast<std::uint8_t>(state));
 }
 
 std::string format_time(SimTime ms) {
@@ -637,7 +695,7 @@ std::string format_step(const Step& step) {
         case Verb::expect_line:
             return s + "expect-line " + step.text;
         case Verb::expect_lamp:
-            return s + "expect-lamp " + (step.on ? "lit" : "dark");
+            return s + "expect-lamp " + std::string(lamp_name(step.lamp));
         case Verb::expect_screen:
             return s + "expect-screen " + step.text + region_text(step.region, step.text);
         case Verb::expect_text:
@@ -649,6 +707,13 @@ std::string format_step(const Step& step) {
                    within_text(step.within);
         case Verb::screenshot:
             return s + "screenshot " + step.text;
+        case Verb::expect_no_text:
+        case Verb::expect_selected:
+            return s + std::string(verb_name(step.verb)) + " " + escape_hashes(step.text);
+        case Verb::wait_selected:
+            return s + "wait-selected " + escape_hashes(step.text) + within_text(step.within);
+        case Verb::wait_lamp:
+            return s + "wait-lamp " + std::string(lamp_name(step.lamp)) + within_text(step.within);
     }
     return s;
 }

@@ -41,7 +41,16 @@ enum class Verb : std::uint8_t {
     wait_text,
     wait_screen,
     screenshot,
+    expect_no_text,
+    expect_selected,
+    wait_selected,
+    wait_lamp,
 };
+
+// What a lamp check looks for. Flashing: lit and dark both within LAMP_FLASH_SPAN_MS, which an
+// alarm nobody has acknowledged does (0.6 s lit, 0.6 s dark).
+enum class LampState : std::uint8_t { dark, lit, flashing };
+inline constexpr SimTime LAMP_FLASH_SPAN_MS = 1200;
 
 // The airspeed verb's units, as the file spells them.
 enum class SpeedUnit : std::uint8_t { mph, kt, kmh };
@@ -63,26 +72,31 @@ struct Step {
     int line = 0;      // 1-based line of the file, for messages; 0 for an input given live
     int picture = -1;  // expect-screen: index of its loaded picture
     Verb verb = Verb::on;
-    KeyEvent key = KEY_NONE;          // key
-    bool on = false;                  // switches: on; expect-lamp: lit
-    std::uint32_t reading = 0;        // sensor, and airspeed's chosen reading
-    std::uint32_t speed = 0;          // airspeed as written
-    SpeedUnit unit = SpeedUnit::mph;  // airspeed as written
+    KeyEvent key = KEY_NONE;           // key
+    bool on = false;                   // switches: on; expect-lamp: lit
+    LampState lamp = LampState::dark;  // expect-lamp and wait-lamp
+    std::uint32_t reading = 0;         // sensor, and airspeed's chosen reading
+    std::uint32_t speed = 0;           // airspeed as written
+    SpeedUnit unit = SpeedUnit::mph;   // airspeed as written
     // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes.
     SimTime over = 0;
     SimTime within = WAIT_WITHIN_MS;  // waits
     Region region;                    // expect-screen and wait-screen
-    // expect-line's line (blanks collapsed); the text of say, expect-text and wait-text; the file
-    // of expect-screen, wait-screen and screenshot as written.
+    // expect-line's line (blanks collapsed); the text of say and of the text checks and waits; the
+    // file of expect-screen, wait-screen and screenshot as written.
     std::string text;
 
     bool is_input() const { return verb <= Verb::airspeed; }
     // Inputs and captions: what a recording keeps so that its replay shows the same.
     bool is_recorded() const { return is_input() || verb == Verb::say; }
-    bool is_wait() const { return verb == Verb::wait_text || verb == Verb::wait_screen; }
+    bool is_wait() const {
+        return verb == Verb::wait_text || verb == Verb::wait_screen ||
+               verb == Verb::wait_selected || verb == Verb::wait_lamp;
+    }
     bool is_check() const {
         return verb == Verb::expect_line || verb == Verb::expect_lamp ||
-               verb == Verb::expect_screen || verb == Verb::expect_text || is_wait();
+               verb == Verb::expect_screen || verb == Verb::expect_text ||
+               verb == Verb::expect_no_text || verb == Verb::expect_selected || is_wait();
     }
     bool compares_screen() const {
         return verb == Verb::expect_screen || verb == Verb::wait_screen;
@@ -113,6 +127,9 @@ std::string collapse_blanks(std::string_view text);
 
 // The verb as the file writes it ("expect-text"; "switch" for both switches).
 std::string_view verb_name(Verb verb);
+
+// "lit", "dark" or "flashing", as the lamp checks write it.
+std::string_view lamp_name(LampState state);
 
 // "12.3" for 12300 ms, "5" for 5000: the shortest text the parser reads back as the same time.
 std::string format_time(SimTime ms);

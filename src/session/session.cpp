@@ -59,6 +59,7 @@ void Session::give_step() {
 }
 
 void Session::advance() {
+    watch_lamp();
     now_ = next_tick();
     wait_looked_ = false;
     target_.tick();
@@ -100,6 +101,7 @@ Session::Source Session::next_source(bool only_before_now) const {
 }
 
 void Session::give_from(Source source) {
+    watch_lamp();
     switch (source) {
         case Source::none:
             return;
@@ -158,19 +160,85 @@ void Session::look_for_wait() {
     wait_looked_ = true;
     const bool late = now_ >= wait.time + wait.within;
     // The clock moves on every tick, the LCD far less often: what it has not met it cannot meet.
-    if (!late && wait_seen_ && *wait_seen_ == target_.shown_frame()) return;
-    wait_seen_ = target_.shown_frame();
-    // Only the search, while waiting: what the screen shows instead is told only if it comes late.
-    const bool met = wait.verb == Verb::wait_text ? lcd_shows_text(target_.shown_frame(), wait.text)
-                                                  : check_failure(wait).empty();
+    // The lamp changes without the LCD.
+    if (wait.verb != Verb::wait_lamp) {
+        if (!late && wait_seen_ && *wait_seen_ == target_.shown_frame()) return;
+        wait_seen_ = target_.shown_frame();
+    }
+    const bool met = wait_met(wait);
     if (!met && !late) return;
     queue_.pop_front();
     wait_looked_ = false;
     wait_seen_.reset();
     const SimTime waited = met ? tick_at_or_after(now_) - wait.time : wait.within;
     for (Step& later : queue_) later.time += waited;
-    if (met) return pass(wait);
-    fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait));
+    if (met) return pass(wait, waited);
+    fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait), waited);
+}
+
+// Only the search, while waiting: what the screen shows instead is told only if it comes late.
+bool Session::wait_met(const Step& wait) const {
+    switch (wait.verb) {
+        case Verb::wait_text:
+            return lcd_shows_text(target_.shown_frame(), wait.text);
+        case Verb::wait_selected:
+            return lcd_shows_selected_text(target_.shown_frame(), wait.text);
+        default:
+            return check_failure(wait).empty();
+    }
+}
+
+// --- The lamp over time: what flashes is lit and dark within LAMP_FLASH_SPAN_MS. ---
+
+// Looks at the lamp if a step could now (the running instrument at rest), and settles every
+// "expect-lamp flashing" that has seen both phases or whose span has passed.
+void Session::watch_lamp() {
+    if (target_.powered() && resting_) {
+        const bool lit = target_.lamp_is_lit();
+        (lit ? lamp_last_lit_ : lamp_last_dark_) = now_;
+        for (LampWatch& w : lamp_watches_) {
+            if (now_ <= w.step.time + LAMP_FLASH_SPAN_MS) (lit ? w.lit : w.dark) = true;
+        }
+    }
+    for (auto w = lamp_watches_.begin(); w != lamp_watches_.end();) {
+        const LampWatch watch = *w;
+        const bool flashed = watch.lit && watch.dark;
+        if (!flashed && now_ < watch.step.time + LAMP_FLASH_SPAN_MS) {
+            ++w;
+            continue;
+        }
+        w = lamp_watches_.erase(w);
+        const SimTime took = now_ - watch.step.time;
+        if (flashed) {
+            pass(watch.step, took);
+            continue;
+        }
+        const char* seen = watch.lit    ? "lit throughout"
+                           : watch.dark ? "dark throughout"
+                                        : "never at rest with the instrument running";
+        fail(watch.step,
+             "expected the lamp flashing (lit and dark within " + seconds_text(LAMP_FLASH_SPAN_MS) +
+                 " from " + format_time(watch.step.time) + "), got it " + seen,
+             took);
+    }
+}
+
+bool Session::lamp_flashed_lately() const {
+    const auto lately = [&](const std::optional<SimTime>& seen) {
+        return seen && now_ - *seen <= LAMP_FLASH_SPAN_MS;
+    };
+    return lately(lamp_last_lit_) && lately(lamp_last_dark_);
+}
+
+// How the lamp has looked over the last span, for a wait for flashing that came to nothing.
+std::string Session::lamp_lately() const {
+    if (!target_.powered()) return "the instrument off";
+    const bool lit = target_.lamp_is_lit();
+    const char* other_name = lit ? "dark" : "lit";
+    const std::optional<SimTime>& other = lit ? lamp_last_dark_ : lamp_last_lit_;
+    std::string s = std::string("it ") + (lit ? "lit" : "dark") + ", ";
+    if (!other) return s + "never " + other_name + " while running";
+    return s + "last " + other_name + " at " + format_time(*other);
 }
 
 void Session::give(const Step& step) {
@@ -204,12 +272,23 @@ void Session::give(const Step& step) {
         case Verb::switch_keyfast:
             apply_input(target_, step);
             break;
-        case Verb::expect_line:
         case Verb::expect_lamp:
+            if (step.lamp == LampState::flashing) {
+                lamp_watches_.push_back({step});
+                watch_lamp();
+                break;
+            }
+            check(step);
+            break;
+        case Verb::expect_line:
         case Verb::expect_screen:
         case Verb::expect_text:
+        case Verb::expect_no_text:
+        case Verb::expect_selected:
         case Verb::wait_text:
         case Verb::wait_screen:
+        case Verb::wait_selected:
+        case Verb::wait_lamp:
             check(step);
             break;
         case Verb::screenshot: {
@@ -242,9 +321,17 @@ std::string Session::check_failure(const Step& step) const {
                    (line.empty() ? std::string("no line yet") : "\"" + line + "\"");
         }
         case Verb::expect_lamp:
-            if (target_.lamp_is_lit() == step.on) return {};
-            return std::string("expected the lamp ") + (step.on ? "lit" : "dark") + ", got " +
-                   (target_.lamp_is_lit() ? "lit" : "dark");
+        case Verb::wait_lamp: {
+            if (step.lamp == LampState::flashing) {
+                if (lamp_flashed_lately()) return {};
+                return "expected the lamp flashing (lit and dark within the last " +
+                       seconds_text(LAMP_FLASH_SPAN_MS) + "), got " + lamp_lately();
+            }
+            const bool lit = target_.lamp_is_lit();
+            if (lit == (step.lamp == LampState::lit)) return {};
+            return std::string("expected the lamp ") + std::string(lamp_name(step.lamp)) +
+                   ", got " + (lit ? "lit" : "dark");
+        }
         case Verb::expect_screen:
         case Verb::wait_screen: {
             if (step.picture < 0 ||
@@ -265,7 +352,8 @@ std::string Session::check_failure(const Step& step) const {
                     " differing, first at";
             for (const auto& [x, y] : d.first)
                 what += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-            return what;
+            // Counts of pixels rarely say which screen came instead; its texts do.
+            return what + "; " + describe_texts_on_lcd(target_.shown_frame());
         }
         case Verb::expect_text:
         case Verb::wait_text:
@@ -274,20 +362,39 @@ std::string Session::check_failure(const Step& step) const {
                    "\" somewhere on the LCD (all of it searched, in the three fonts, plain and "
                    "inverted); " +
                    describe_texts_on_lcd(target_.shown_frame());
+        case Verb::expect_no_text: {
+            const auto found = find_text_on_lcd(target_.shown_frame(), step.text, TextLook::any);
+            if (!found) return {};
+            return "expected no \"" + step.text + "\" anywhere on the LCD, got it (" +
+                   found->style + " at " + std::to_string(found->x) + "," +
+                   std::to_string(found->y) + ")";
+        }
+        case Verb::expect_selected:
+        case Verb::wait_selected: {
+            const LcdFrame& frame = target_.shown_frame();
+            if (lcd_shows_selected_text(frame, step.text)) return {};
+            std::string what =
+                "expected the text \"" + step.text + "\" shown inverted (selected) on the LCD; ";
+            if (const auto plain = find_text_on_lcd(frame, step.text, TextLook::any)) {
+                what += "it is there, but plain (" + std::string(plain->style) + " at " +
+                        std::to_string(plain->x) + "," + std::to_string(plain->y) + "); ";
+            }
+            return what + describe_texts_on_lcd(frame);
+        }
         default:
             return {};
     }
 }
 
-void Session::pass(const Step& step) {
+void Session::pass(const Step& step, SimTime took) {
     ++report_.passed;
-    report_.checks.push_back({step.line, step.verb, true, {}});
+    report_.checks.push_back({step.line, step.verb, true, {}, took});
 }
 
-void Session::fail(const Step& step, const std::string& what) {
+void Session::fail(const Step& step, const std::string& what, SimTime took) {
     // A screenshot that could not be written fails the run: it counts, and is listed, as a check.
     ++report_.failed;
-    report_.checks.push_back({step.line, step.verb, false, what});
+    report_.checks.push_back({step.line, step.verb, false, what, took});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);
     if (on_failure) on_failure(line);

@@ -62,6 +62,9 @@ struct CheckResult {
     Verb verb = Verb::expect_line;
     bool passed = false;
     std::string message;  // what failed, without "FILE:LINE: "
+    // Simulated time from the step's time to its verdict: what a wait waited, what a flashing
+    // lamp took to show both phases; nothing for a check that looks once.
+    SimTime took = 0;
 };
 
 struct CheckReport {
@@ -91,7 +94,9 @@ class Session {
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
-    bool finished() const { return queue_.empty() && live_.empty() && !ramp_; }
+    bool finished() const {
+        return queue_.empty() && live_.empty() && !ramp_ && lamp_watches_.empty();
+    }
     // A wait step holds the steps after it until the LCD shows what it waits for.
     bool waiting() const;
     const CheckReport& report() const { return report_; }
@@ -155,11 +160,15 @@ class Session {
     void give_ramp_setting();
     void start_ramp(const Step& step);
     void look_for_wait();
+    bool wait_met(const Step& wait) const;
     void give(const Step& step);
     void check(const Step& step);
     std::string check_failure(const Step& step) const;
-    void pass(const Step& step);
-    void fail(const Step& step, const std::string& what);
+    void pass(const Step& step, SimTime took = 0);
+    void fail(const Step& step, const std::string& what, SimTime took = 0);
+    void watch_lamp();
+    bool lamp_flashed_lately() const;
+    std::string lamp_lately() const;
     std::string where(const Step& step) const;
 
     SessionTarget& target_;
@@ -176,6 +185,18 @@ class Session {
     // The wait at the head of the file has looked at the LCD since it last changed.
     bool wait_looked_ = false;
     std::optional<LcdFrame> wait_seen_;  // the LCD as that wait last saw it
+
+    // The lamp is looked at whenever the running instrument rests: what a step of that moment
+    // would see. The last moment it was seen lit and seen dark tell whether it flashes.
+    std::optional<SimTime> lamp_last_lit_;
+    std::optional<SimTime> lamp_last_dark_;
+    // An "expect-lamp flashing" looks on for LAMP_FLASH_SPAN_MS while the steps after it go on.
+    struct LampWatch {
+        Step step;
+        bool lit = false;
+        bool dark = false;
+    };
+    std::vector<LampWatch> lamp_watches_;
 };
 
 // Which pixels differ between two frames, for a screen check's message.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "lcd/text.h"
 
@@ -130,11 +132,16 @@ bool matches_at(const Columns& lcd, const Stencil& s, int x, int y) {
     return true;
 }
 
-bool found(const Columns& lcd, const Stencil& s) {
+// The top-left corner of the first place, row by row, where the stencil matches.
+std::optional<std::pair<int, int>> found(const Columns& lcd, const Stencil& s) {
     for (int y = 0; y + s.height <= LCD_HEIGHT; ++y)
         for (int x = 0; x < LCD_WIDTH; ++x)
-            if (matches_at(lcd, s, x, y)) return true;
-    return false;
+            if (matches_at(lcd, s, x, y)) return std::pair{x, y};
+    return std::nullopt;
+}
+
+bool is_inverted(Style style) {
+    return style == Style::small_inverted || style == Style::normal_inverted;
 }
 
 // One stencil per glyph of a style, for reading the screen back.
@@ -169,13 +176,27 @@ bool has_letter_or_digit(const std::string& s) {
 
 }  // namespace
 
-bool lcd_shows_text(const LcdFrame& frame, std::string_view text) {
-    if (text.empty()) return false;
+std::optional<ShownText> find_text_on_lcd(const LcdFrame& frame, std::string_view text,
+                                          TextLook look) {
+    if (text.empty()) return std::nullopt;
     const Columns lcd = columns_of(frame);
     Stencil s;
-    for (Style style : STYLES)
-        if (draw_stencil(style, text, s) && found(lcd, s)) return true;
-    return false;
+    for (Style style : STYLES) {
+        if (look == TextLook::inverted && !is_inverted(style)) continue;
+        if (!draw_stencil(style, text, s)) continue;
+        if (const auto at = found(lcd, s)) {
+            return ShownText{std::string(text), style_name(style), at->first, at->second};
+        }
+    }
+    return std::nullopt;
+}
+
+bool lcd_shows_text(const LcdFrame& frame, std::string_view text) {
+    return find_text_on_lcd(frame, text, TextLook::any).has_value();
+}
+
+bool lcd_shows_selected_text(const LcdFrame& frame, std::string_view text) {
+    return find_text_on_lcd(frame, text, TextLook::inverted).has_value();
 }
 
 std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {

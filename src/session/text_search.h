@@ -4,6 +4,8 @@
 // pixel, at every place on the LCD, so a match is exactly what a screen would have drawn there.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,9 @@ namespace kv20::session {
 
 // Whether the frame shows text somewhere (printable ASCII, at most a line of the LCD).
 bool lcd_shows_text(const LcdFrame& frame, std::string_view text);
+// Whether it shows the text inverted, as a highlighted row or item, a value being edited or a
+// soft key's label.
+bool lcd_shows_selected_text(const LcdFrame& frame, std::string_view text);
 
 // A text found on the frame, for telling an author what the screen does show.
 struct ShownText {
@@ -23,6 +28,11 @@ struct ShownText {
     int x;
     int y;
 };
+
+enum class TextLook : std::uint8_t { any, inverted };
+// The first place (by font, then top to bottom, left to right) where the frame shows the text.
+std::optional<ShownText> find_text_on_lcd(const LcdFrame& frame, std::string_view text,
+                                          TextLook look);
 // Every run of glyphs of the fonts the frame shows, top to bottom, left to right; runs that hold
 // no letter or digit are left out (a lone '-' is more likely part of a drawing than a text).
 std::vector<ShownText> texts_on_lcd(const LcdFrame& frame);

@@ -209,7 +209,10 @@ void ScenarioWindowTest::command_line_data() {
     row("rate zero", {"--rate", "0"}, 2, "Bad --rate '0'");
     row("rate word", {"--rate", "fast"}, 2, "Bad --rate 'fast'");
     row("rate huge", {"--rate", "1e9"}, 2, "Bad --rate");
-    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 2,
+    row("headless recording", {"--run", "a", "--headless", "--record", "r"}, 0, "");
+    row("headless recording of two", {"--run", "a", "--run", "b", "--headless", "--record", "r"}, 2,
+        "--record goes with one --run");
+    row("headless rate", {"--run", "a", "--headless", "--rate", "10"}, 2,
         "need the real-time clock");
     row("busy loop and run", {"--busy-loop", "--run", "a", "--rate", "10"}, 0, "");
     row("headless in real time", {"--headless", "--on", "--serial-tcp", "5555", "--rate", "2"}, 0,

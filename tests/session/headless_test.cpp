@@ -77,10 +77,13 @@ TEST(Headless, FilesThatCannotBeRead) {
 TEST(Headless, AScreenshotThatCannotBeWrittenFailsTheRun) {
     TempFolder dir;
     std::ostringstream out, err;
-    const std::string file = dir.write("a.scenario", "0 on\n3 screenshot no/such/folder/x.png\n");
+    const std::string file =
+        dir.write("a.scenario", "0 on\n3 screenshot no/such/folder/x.png\n3 expect-text mph\n");
     EXPECT_EQ(run_headless(file, {}, out, err), EXIT_CHECK_FAILED);
     EXPECT_NE(out.str().find(file + ":2: cannot write no/such/folder/x.png"), std::string::npos)
         << out.str();
+    // The summary counts it among the failures, as the exit status and the report do.
+    EXPECT_TRUE(out.str().ends_with("\nscenario: 1 passed, 1 failed\n")) << out.str();
 }
 
 // The GIF's delays of a run: image count, the sum of the delays and the picture's size.

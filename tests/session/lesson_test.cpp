@@ -4,8 +4,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "measure/sensor_reading.h"
 #include "session/bench.h"
 #include "session/headless.h"
+#include "session/junit.h"
 #include "session/picture.h"
 #include "session_files.h"
 
@@ -258,13 +261,17 @@ TEST(ScreenChecks, ARectangleComparesOnlyItsPixels) {
                                          "4 expect-screen garbled.pbm\n");
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(lesson, {}, out, err), EXIT_CHECK_FAILED) << err.str();
+    // Besides the pixels, the texts of the screen that came instead.
+    const std::string menu_texts =
+        "; it shows \"MAIN MENU\" (normal at 21,0), \"EXIT\" (normal double height at 57,18), "
+        "\"MENU\" (normal double height at 57,36)\n";
     EXPECT_EQ(out.str(), lesson +
                              ":5: expected the screen of garbled.pbm in 0 7 114 2, got 114 "
-                             "pixels differing, first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
-                             lesson +
+                             "pixels differing, first at (0,8) (1,8) (2,8) (3,8) (4,8)" +
+                             menu_texts + lesson +
                              ":7: expected the screen of garbled.pbm, got 6384 pixels differing, "
-                             "first at (0,8) (1,8) (2,8) (3,8) (4,8)\n" +
-                             "scenario: 3 passed, 2 failed\n");
+                             "first at (0,8) (1,8) (2,8) (3,8) (4,8)" +
+                             menu_texts + "scenario: 3 passed, 2 failed\n");
     // A picture of neither size.
     dir.write("a.scenario", "0 on\n1 expect-screen title.pbm 0 0 100 8\n");
     std::ostringstream out2, err2;
@@ -356,44 +363,64 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
     HeadlessOptions options;
     options.report_path = dir.path("report.xml");
     std::ostringstream out, err;
+    const std::time_t before = std::time(nullptr);
     EXPECT_EQ(run_headless(std::vector<std::string>{a, bad}, options, out, err), EXIT_BAD_FILE);
-    const std::string xml = dir.read("report.xml");
+    const std::time_t after = std::time(nullptr);
+    std::string xml = dir.read("report.xml");
+    // When the run began and on which machine vary: each is checked, then set aside.
+    const std::regex when_where(R"re( timestamp="([^"]*)" hostname="([^"]*)")re");
+    int suites = 0;
+    for (std::sregex_iterator m(xml.begin(), xml.end(), when_where), end; m != end; ++m) {
+        ++suites;
+        bool in_time = false;
+        for (std::time_t t = before; t <= after; ++t) in_time |= (*m)[1] == iso8601_local(t);
+        EXPECT_TRUE(in_time) << (*m)[1];
+        EXPECT_FALSE((*m)[2].str().empty());
+    }
+    EXPECT_EQ(suites, 2);
+    xml = std::regex_replace(xml, when_where, " timestamp=\"T\" hostname=\"H\"");
+    // The suite lasts the simulated 4 s: the wait at 3 s gave up after 1 s. The wait's case
+    // took that second, the checks that look once none.
     const std::string expected_start =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kv20\">\n"
         "  <testsuite name=\"" +
         a +
-        "\" tests=\"4\" failures=\"3\" errors=\"0\">\n"
+        "\" tests=\"4\" failures=\"3\" errors=\"0\" skipped=\"0\" time=\"4.000\" "
+        "timestamp=\"T\" hostname=\"H\">\n"
         "    <testcase name=\"" +
         a + ":2 expect-text\" classname=\"" + a +
-        "\"/>\n"
+        "\" time=\"0.000\"/>\n"
         "    <testcase name=\"" +
         a + ":3 expect-line\" classname=\"" + a +
-        "\">\n"
+        "\" time=\"0.000\">\n"
         "      <failure message=\"expected line &quot;FF 5 1 80 1 0 1&quot;, got &quot;FF 5 1 80 "
-        "0 0 0&quot;\">" +
+        "0 0 0&quot;\" type=\"expect-line\">" +
         a +
         ":3: expected line &quot;FF 5 1 80 1 0 1&quot;, got &quot;FF 5 1 "
         "80 0 0 0&quot;</failure>\n"
         "    </testcase>\n"
         "    <testcase name=\"" +
         a + ":4 wait-text\" classname=\"" + a +
-        "\">\n"
+        "\" time=\"1.000\">\n"
         "      <failure message=\"waited 1 s in vain: expected the text &quot;&lt;&amp;&quot;&gt;"
         "&quot;";
     EXPECT_EQ(xml.substr(0, expected_start.size()), expected_start) << xml;
     EXPECT_NE(xml.find("  <testsuite name=\"" + bad +
-                       "\" tests=\"1\" failures=\"0\" errors=\"1\">\n"
+                       "\" tests=\"1\" failures=\"0\" errors=\"1\" skipped=\"0\" "
+                       "time=\"0.000\" timestamp=\"T\" hostname=\"H\">\n"
                        "    <testcase name=\"" +
                        bad + "\" classname=\"" + bad +
-                       "\">\n"
+                       "\" time=\"0.000\">\n"
                        "      <error message=\"" +
                        bad + ":1: unknown verb &quot;\\x1b&quot;"),
               std::string::npos)
         << xml;
+    EXPECT_NE(xml.find("screenshot)\" type=\"bad file\"/>\n"), std::string::npos) << xml;
     EXPECT_NE(xml.find("    <testcase name=\"" + a + ":5 screenshot\" classname=\"" + a +
-                       "\">\n      <failure message=\"cannot write no/such/x.png: "),
+                       "\" time=\"0.000\">\n      <failure message=\"cannot write no/such/x.png: "),
               std::string::npos)
         << xml;
+    EXPECT_NE(xml.find("\" type=\"screenshot\">"), std::string::npos) << xml;
     EXPECT_EQ(xml.substr(xml.size() - 14), "</testsuites>\n");
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lcd/text.h"
 #include "session/disk_files.h"
 #include "session/picture.h"
 #include "session_files.h"
+#include "support/png.h"
 
 namespace kv20::session {
 namespace {
@@ -92,6 +94,33 @@ TEST(Pictures, WhatIsNotAnLcdPictureIsRefusedWithItsReason) {
     const auto absent = read_lcd_picture(dir.path("absent.pbm"));
     ASSERT_FALSE(absent);
     EXPECT_NE(absent.error().find("no such file"), std::string::npos) << absent.error();
+}
+
+// A picture of the wrong size is told every size the step would take.
+TEST(Pictures, AWrongSizeNamesEverySizeTheStepTakes) {
+    TempFolder dir;
+    const std::string png = dir.path("small.png");
+    ASSERT_TRUE(test::png_write_grey(png, 20, 10, std::vector<std::uint8_t>(200, 0)));
+    const struct {
+        Region part;
+        const char* says;
+    } cases[] = {
+        {{}, "the PNG is 20 x 10 pixels, not the 228 x 128 of a screenshot: only"},
+        {{0, 0, 114, 8},
+         "the PNG is 20 x 10 pixels, not the 228 x 128 of a screenshot or the 228 x 16 of the "
+         "rectangle's 114 x 8 at twice its size: only"},
+    };
+    for (const auto& c : cases) {
+        const auto read = read_lcd_picture(png, c.part);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << read.error();
+    }
+    dir.write("small.pbm", "P1 20 10\n");
+    const auto pbm = read_lcd_picture(dir.path("small.pbm"), Region{4, 4, 30, 2});
+    ASSERT_FALSE(pbm);
+    EXPECT_NE(pbm.error().find("20 x 10 pixels, not 114 x 64 or the 30 x 2 of the rectangle"),
+              std::string::npos)
+        << pbm.error();
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 airspeed 5000 mph", 1, "beyond the sensor's full scale"},
         {"1 expect-line", 1, "needs the telemetry line"},
         {"1 expect-lamp", 1, "lacks arguments"},
-        {"1 expect-lamp red", 1, "lit or dark"},
+        {"1 expect-lamp red", 1, "expect-lamp takes lit, dark or flashing, not \"red\""},
         {"1 expect-screen", 1, "needs a file name"},
         {"1 screenshot   # no name", 1, "needs a file name"},
         {"1 ON", 1, "unknown verb \"ON\""},
-        {"1 sensor 500 over", 1, "too many arguments"},
+        {"1 sensor 500 over", 1, "over needs a time above 0 after it: write sensor N over S"},
         {"1 sensor 500 over 0", 1, "over needs a time above 0"},
         {"1 sensor 500 over 0.25", 1, "over time \"0.25\" is not a multiple of 0.1"},
         {"1 airspeed 90 mph over soon", 1, "bad over time \"soon\""},
@@ -176,6 +176,31 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 expect-screen a.pbm 100 60 14 5", 1, "not inside"},
         {"1 expect-screen a.pbm 0 0 0 4", 1, "not inside"},
         {"1 wait-screen within 5", 1, "needs a file name"},
+        // A word that asks for a time, left without one, is not read as part of a text.
+        {"1 wait-text EXIT within", 1, "within needs a time above 0 after it: write wait-text"},
+        {"1 wait-text within", 1, "within needs a time above 0 after it"},
+        {"1 wait-text EXIT within soon 60", 1, "bad within time \"soon\""},
+        {"1 wait-text EXIT within -1", 1, "bad within time \"-1\""},
+        {"1 wait-screen a.pbm within", 1, "within needs a time above 0 after it"},
+        {"1 airspeed 90 mph over", 1, "over needs a time above 0 after it"},
+        // The new verbs refuse what they cannot use.
+        {"1 wait-lamp", 1, "wait-lamp lacks arguments"},
+        {"1 wait-lamp blinking", 1, "wait-lamp takes lit, dark or flashing, not \"blinking\""},
+        {"1 wait-lamp lit dark", 1, "too many arguments"},
+        {"1 wait-lamp lit within", 1, "within needs a time above 0 after it"},
+        {"1 wait-lamp flashing within 0", 1, "within needs a time above 0"},
+        {"1 wait-lamp dark within -2", 1, "bad within time \"-2\""},
+        {"1 expect-lamp flashing within 5", 1, "too many arguments"},
+        {"1 expect-no-text", 1, "expect-no-text needs the text the LCD shows"},
+        {"1 expect-selected   ", 1, "expect-selected needs the text the LCD shows"},
+        {"1 wait-selected", 1, "wait-selected needs the text the LCD shows"},
+        {"1 wait-selected within 5", 1, "wait-selected needs the text"},
+        {"1 expect-no-text ABCDEFGHIJKLMNOPQRST", 1, "20 characters, more than a line"},
+        {"1 expect-selected ABCDEFGHIJKLMNOPQRST", 1, "20 characters, more than a line"},
+        {"1 wait-selected ABCDEFGHIJKLMNOPQRST within 5", 1, "20 characters, more than a line"},
+        {"1 expect-selected caf\xC3\xA9", 1, "the LCD's fonts have no \\xc3"},
+        {"1 wait-selected VIEW LOG within", 1, "within needs a time above 0 after it"},
+        {"1 wait-selected VIEW LOG within 0", 1, "within needs a time above 0"},
         {"1 say hello\x07", 1, "say takes printable text; \\x07 is not"},
         {"1 say caf\xE9", 1, "\\xe9 is not"},
     };
@@ -228,6 +253,43 @@ TEST(ScenarioParse, TheVerbsOfLessons) {
     EXPECT_EQ(s.reading, 900u);
     EXPECT_EQ(s.over, 500u);
     EXPECT_EQ(only_step("5 sensor 900").over, 0u);
+
+    s = only_step("7 wait-lamp flashing within 5");
+    EXPECT_EQ(s.verb, Verb::wait_lamp);
+    EXPECT_EQ(s.lamp, LampState::flashing);
+    EXPECT_EQ(s.within, 5000u);
+    s = only_step("7 wait-lamp dark");
+    EXPECT_EQ(s.lamp, LampState::dark);
+    EXPECT_EQ(s.within, 600000u);
+    s = only_step("7 expect-lamp flashing");
+    EXPECT_EQ(s.verb, Verb::expect_lamp);
+    EXPECT_EQ(s.lamp, LampState::flashing);
+    EXPECT_FALSE(s.on);
+    EXPECT_EQ(only_step("7 expect-lamp lit").lamp, LampState::lit);
+    const struct {
+        const char* line;
+        Verb verb;
+        const char* text;
+        SimTime within;
+    } texts[] = {
+        {"8 expect-no-text FLIGHT T/O", Verb::expect_no_text, "FLIGHT T/O", WAIT_WITHIN_MS},
+        {"8 expect-selected  VIEW LOG ", Verb::expect_selected, " VIEW LOG", WAIT_WITHIN_MS},
+        {"8 wait-selected *** DONE *** within 30", Verb::wait_selected, "*** DONE ***", 30000},
+        {"8 wait-selected A\\#1", Verb::wait_selected, "A#1", WAIT_WITHIN_MS},
+        // Only "within S" last on the line is the limit.
+        {"8 wait-selected X within 5 within 9", Verb::wait_selected, "X within 5", 9000},
+    };
+    for (const auto& t : texts) {
+        s = only_step(t.line);
+        EXPECT_EQ(s.verb, t.verb) << t.line;
+        EXPECT_EQ(s.text, t.text) << t.line;
+        EXPECT_EQ(s.within, t.within) << t.line;
+        EXPECT_TRUE(s.is_check()) << t.line;
+        EXPECT_FALSE(s.is_input()) << t.line;
+    }
+    EXPECT_TRUE(only_step("8 wait-lamp lit").is_wait());
+    EXPECT_TRUE(only_step("8 wait-selected EXIT").is_wait());
+    EXPECT_FALSE(only_step("8 expect-selected EXIT").is_wait());
 
     s = only_step("6 say Push the knob: \\#1 of 3   ");
     EXPECT_EQ(s.verb, Verb::say);
@@ -300,6 +362,14 @@ TEST(ScenarioFormat, StepsPrintAsTheyParse) {
         "13 sensor 100 over 0.5",
         "14 say Push the knob \\#2",
         "14 say",
+        "15 expect-lamp flashing",
+        "15 expect-lamp dark",
+        "15 wait-lamp flashing within 5",
+        "15 wait-lamp lit within 600",
+        "16 expect-no-text FLIGHT T/O",
+        "16 expect-no-text A\\#1",
+        "16 expect-selected VIEW LOG",
+        "16 wait-selected *** DONE *** within 60",
     };
     for (const char* line : lines) EXPECT_EQ(format_step(only_step(line)), line);
     EXPECT_EQ(format_time(0), "0");

@@ -123,6 +123,38 @@ TEST(TextSearch, TheTextMustBeDrawnTheWayTheScreenDrewIt) {
     EXPECT_FALSE(lcd_shows_text(LcdFrame{}, ""));
 }
 
+// Selected is inverted: the highlighted row, the value being edited, a soft key's label.
+TEST(TextSearch, SelectedTextIsInvertedTextAndItsPlaceIsFound) {
+    for (const Placed& p : PLACES) {
+        const LcdFrame f = drawn(p);
+        const bool inverted = p.draw == Draw::small_inverted || p.draw == Draw::normal_inverted;
+        EXPECT_EQ(lcd_shows_selected_text(f, p.text), inverted) << p.text;
+        const auto found = find_text_on_lcd(f, p.text, TextLook::any);
+        ASSERT_TRUE(found) << p.text;
+        EXPECT_EQ(found->text, p.text);
+        // The small font's cell has a blank row above the glyphs it draws from y.
+        const bool small = p.draw == Draw::small || p.draw == Draw::small_inverted;
+        EXPECT_EQ(found->x, p.x) << p.text;
+        EXPECT_EQ(found->y, small ? p.y - 1 : p.y) << p.text;
+        EXPECT_EQ(find_text_on_lcd(f, p.text, TextLook::inverted).has_value(), inverted);
+    }
+    // The "*** DONE ***" row shown and the one highlighted; the menu rows around a highlight.
+    LcdFrame f{};
+    text_normal(f, 9, 8, "*** DONE ***", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    text_normal(f, 0, 16, "VIEW LOG", TEXT_NORMAL_HEIGHT, 1, TEXT_INVERTED);
+    text_normal(f, 0, 24, "ERASE LOG", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    EXPECT_TRUE(lcd_shows_text(f, "DONE"));
+    EXPECT_FALSE(lcd_shows_selected_text(f, "DONE"));
+    EXPECT_TRUE(lcd_shows_selected_text(f, "VIEW LOG"));
+    EXPECT_TRUE(lcd_shows_selected_text(f, "VIEW"));
+    EXPECT_FALSE(lcd_shows_selected_text(f, "ERASE"));
+    EXPECT_FALSE(lcd_shows_selected_text(f, ""));
+    const auto erase = find_text_on_lcd(f, "ERASE", TextLook::any);
+    ASSERT_TRUE(erase);
+    EXPECT_STREQ(erase->style, "normal");
+    EXPECT_EQ(erase->y, 24);
+}
+
 TEST(TextSearch, AFailureToldWhatTheScreenShows) {
     LcdFrame f{};
     text_normal(f, 21, 0, "MAIN MENU", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The runner's JUnit report as CI tools read it.
+
+Runs three small scenarios (one that holds, one that fails, one with a bad line) with --report,
+then checks the report against the strict schema with xmllint and reads it with junitparser, as a
+CI tool would: counts, simulated times, the moment the run began, the machine, and each failure's
+type and message. The schema must also refuse a report that lacks what it requires, or it checks
+nothing.
+
+usage: junit_report_check.py RUNNER SCHEMA
+"""
+
+import datetime
+import pathlib
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+
+from junitparser import Error, Failure, JUnitXml
+
+problems = []
+
+
+def expect(condition, what):
+    if not condition:
+        problems.append(what)
+
+
+def validate(schema, report):
+    run = subprocess.run(["xmllint", "--noout", "--schema", str(schema), str(report)],
+                         capture_output=True, text=True)
+    return run.returncode, run.stderr
+
+
+def main(runner, schema):
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="kv20_junit_"))
+    scenarios = {
+        "held.scenario": "0 on\n3 expect-text mph\n3 wait-lamp dark within 5\n",
+        "failed.scenario": "0 on\n3 expect-lamp lit\n3 wait-selected NEVER within 2\n"
+                           "3 screenshot no/such/folder/x.png\n",
+        "bad.scenario": "0 on\n1 wait-text EXIT within\n",
+    }
+    paths = []
+    for name, text in scenarios.items():
+        (folder / name).write_text(text)
+        paths.append(str(folder / name))
+    report = folder / "report.xml"
+    began = datetime.datetime.now().replace(microsecond=0)
+    run = subprocess.run([runner, *paths, "--report", str(report)], capture_output=True, text=True)
+    ended = datetime.datetime.now()
+    expect(run.returncode == 2, f"the runner exited {run.returncode}, not 2 for the bad file")
+
+    code, errors = validate(schema, report)
+    expect(code == 0, f"the strict schema refuses the report:\n{errors}")
+
+    # What lenient writers leave out, the schema must refuse.
+    text = report.read_text()
+    for missing, pattern in [("a case's time", r'(<testcase [^>]*?) time="[^"]*"'),
+                             ("a failure's type", r'(<failure [^>]*?) type="[^"]*"'),
+                             ("a suite's hostname", r'(<testsuite [^>]*?) hostname="[^"]*"'),
+                             ("a suite's timestamp", r'(<testsuite [^>]*?) timestamp="[^"]*"')]:
+        lacking = folder / "lacking.xml"
+        lacking.write_text(re.sub(pattern, r"\1", text, count=1))
+        expect(validate(schema, lacking)[0] != 0, f"the schema takes a report without {missing}")
+
+    suites = {pathlib.Path(s.name).name: s for s in JUnitXml.fromfile(str(report))}
+    expect(sorted(suites) == sorted(scenarios), f"suites {sorted(suites)}")
+    expected = {
+        # name: tests, failures, errors, simulated seconds, (verb, seconds, failure type) per case
+        "held.scenario": (2, 0, 0, 3.0, [("expect-text", 0.0, None), ("wait-lamp", 0.0, None)]),
+        "failed.scenario": (3, 3, 0, 5.0, [("expect-lamp", 0.0, "expect-lamp"),
+                                           ("wait-selected", 2.0, "wait-selected"),
+                                           ("screenshot", 0.0, "screenshot")]),
+        "bad.scenario": (1, 0, 1, 0.0, [(None, 0.0, "bad file")]),
+    }
+    for name, (tests, failures, errs, seconds, cases) in expected.items():
+        suite = suites.get(name)
+        if suite is None:
+            continue
+        expect((suite.tests, suite.failures, suite.errors, suite.skipped) ==
+               (tests, failures, errs, 0),
+               f"{name}: counts {suite.tests} {suite.failures} {suite.errors} {suite.skipped}")
+        expect(suite.time == seconds, f"{name}: time {suite.time}, not {seconds}")
+        when = datetime.datetime.fromisoformat(suite.timestamp)
+        expect(began <= when <= ended, f"{name}: timestamp {suite.timestamp} outside the run")
+        expect(suite.hostname == socket.gethostname(), f"{name}: hostname {suite.hostname}")
+        got = list(suite)
+        expect(len(got) == len(cases), f"{name}: {len(got)} cases")
+        for case, (verb, case_seconds, problem) in zip(got, cases):
+            if verb is not None:
+                expect(case.name.endswith(" " + verb), f"{name}: case {case.name}")
+            expect(case.time == case_seconds, f"{case.name}: time {case.time}")
+            results = case.result
+            if problem is None:
+                expect(results == [], f"{case.name}: {results}")
+                continue
+            expect(len(results) == 1, f"{case.name}: {len(results)} results")
+            if not results:
+                continue
+            kind = Error if problem == "bad file" else Failure
+            expect(isinstance(results[0], kind), f"{case.name}: {results[0]}")
+            expect(results[0].type == problem, f"{case.name}: type {results[0].type}")
+            expect(bool(results[0].message), f"{case.name}: no message")
+    bad = suites.get("bad.scenario")
+    if bad is not None and list(bad) and list(bad)[0].result:
+        message = list(bad)[0].result[0].message
+        expect("bad.scenario:2: within needs a time above 0 after it" in message, message)
+
+    for p in problems:
+        print("junit_report_check: " + p, file=sys.stderr)
+    if not problems:
+        for child in folder.iterdir():
+            child.unlink()
+        folder.rmdir()
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], pathlib.Path(sys.argv[2])))
