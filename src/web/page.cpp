@@ -15,6 +15,7 @@
 #include "measure/sensor_reading.h"
 #include "screens/screens.h"
 #include "session/bench.h"
+#include "session/lcd_words.h"
 #include "session/picture.h"
 #include "session/recorder.h"
 #include "session/scenario.h"
@@ -132,34 +133,6 @@ void tell_clock() {
     if (bench != nullptr) js_clock(bench->rate(), bench->paused() ? 1 : 0);
 }
 
-struct ScreenName {
-    ScreenFn screen;
-    const char* name;
-};
-constexpr ScreenName SCREEN_NAMES[] = {
-    {screen_main_menu, "main menu"},
-    {screen_asi_setup, "airspeed setup"},
-    {screen_zero_asi, "zero the airspeed"},
-    {screen_log_menu, "flight log menu"},
-    {screen_log_view, "flight log"},
-    {screen_log_erase, "erase the flight log"},
-    {screen_log_busy, "flight log busy"},
-    {screen_disp_setup, "display setup"},
-    {screen_contrast, "contrast"},
-    {screen_adc_values, "ADC values"},
-    {screen_calibrate, "calibration"},
-    {screen_done, "done"},
-    {screen_flight_toggle, "start or stop the flight"},
-    {screen_reset_distance, "reset the distance"},
-    {screen_max_airspeed, "maximum airspeed"},
-};
-
-const char* unit_words(std::uint8_t unit) {
-    if (unit == UNIT_KMH) return "km/h";
-    if (unit == UNIT_KNOTS) return "knots";
-    return "mph";
-}
-
 class ClockView : public BenchObserver {
     void clock_changed() override { tell_clock(); }
 } clock_view;
@@ -235,21 +208,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kv20_frame() {
     return bench != nullptr ? bench->frame().bytes : blank.bytes;
 }
 
-// The LCD in words, for a screen reader: the speed and unit on the main screen, else the screen.
-EMSCRIPTEN_KEEPALIVE const char* kv20_describe() {
-    answer = "LCD";
-    if (bench == nullptr) return answer.c_str();
-    const Instrument& in = bench->instrument();
-    if (bench->state() == PowerState::starting) {
-        answer = "LCD: starting";
-    } else if (bench->state() == PowerState::off && bench->frame() == LcdFrame{}) {
-        answer = "LCD: blank";
-    } else if (in.current_screen == screen_main) {
-        answer = "Airspeed " + std::to_string(in.airspeed) + " " + unit_words(in.settings.asi_unit);
-    } else {
-        for (const ScreenName& s : SCREEN_NAMES)
-            if (in.current_screen == s.screen) answer = std::string("LCD: ") + s.name;
-    }
+// The LCD in words, for a screen reader: what the screen shown says (the page asks once per
+// frame of its own, after the LCD changed).
+EMSCRIPTEN_KEEPALIVE const char* kv20_lcd_words() {
+    static const Instrument off{};
+    answer = bench != nullptr ? session::lcd_words(bench->instrument(), bench->frame())
+                              : session::lcd_words(off, off.frame);
     return answer.c_str();
 }
 
