@@ -4,6 +4,7 @@
 // them (emscripten's asyncify unwinds it there and rewinds it when a timer or an input comes).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -70,16 +71,22 @@ class BrowserPacer : public Pacer {
         emscripten_sleep(0);
         last_turn_ = real_ms();
     }
+    // A wait shorter than a frame of the screen lasts a frame: the page shows no more than that,
+    // and the bench catches up on the ticks that came due meanwhile, so at x60 the loop wakes
+    // about 60 times a second rather than 600 (an input still wakes it at once).
     void wait(std::uint64_t deadline_ms) override {
         finish_recording_if_due();
         const std::uint64_t now = real_ms();
         if (deadline_ms != NO_DEADLINE && deadline_ms <= now) return;
-        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(deadline_ms - now));
+        const std::uint64_t ms =
+            deadline_ms == NO_DEADLINE ? 0 : std::max(deadline_ms - now, SHORTEST_WAIT_MS);
+        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(ms));
         last_turn_ = real_ms();
     }
 
   private:
     static constexpr std::uint64_t LONGEST_TURN_MS = 50;
+    static constexpr std::uint64_t SHORTEST_WAIT_MS = 16;
     std::uint64_t last_turn_ = 0;
 };
 
