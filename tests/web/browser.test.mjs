@@ -590,14 +590,35 @@ test('at x60 the page keeps up with the lines on a fifth of a core, the pane bou
   await page.waitForFunction(() => document.getElementById('comm').textContent.endsWith(window.kv20.lines().at(-1) + '\n'));
   const pane = await page.$eval('#comm', (e) => e.textContent.split('\n').length - 1);
   assert.ok(pane <= PANE_LINES && pane >= Math.min(n1, PANE_LINES) - 60, `the pane holds ${pane} lines of ${n1}`);
-  // It shows its newest lines.
-  const end = await page.$eval('#comm', (e) => e.scrollHeight - e.scrollTop - e.clientHeight);
-  assert.ok(end < 20, `the pane stands ${end} px above its end`);
+  // It shows its newest lines (it follows them a frame after they come).
+  await page.waitForFunction(() => {
+    const e = document.getElementById('comm');
+    return e.scrollHeight - e.scrollTop - e.clientHeight < 20;
+  }, { timeout: 2000 }).catch(async () => {
+    const end = await page.$eval('#comm', (e) => e.scrollHeight - e.scrollTop - e.clientHeight);
+    assert.fail(`the pane stands ${end} px above its end`);
+  });
   await page.close();
 });
 
+const gzipped = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
+
+// The goal holds once file writing has left the page's build (the recorder's streams and the
+// session room's filesystem calls, which bring iostreams and locales with them); until then the
+// test reports how far the page is from it without failing the suite.
+test(`kv20.wasm + kv20.js are at most ${SIZE_GOAL_KIB} KiB gzipped`, { todo: 'file writing still in the page build' }, () => {
+  const kib = (gzipped('kv20.wasm') + gzipped('kv20.js')) / 1024;
+  assert.ok(kib <= SIZE_GOAL_KIB, `${kib.toFixed(1)} KiB`);
+});
+
+// What the page was before it lost weight; it must not grow back.
+test('kv20.wasm + kv20.js stay under the former 100 KiB', () => {
+  const kib = (gzipped('kv20.wasm') + gzipped('kv20.js')) / 1024;
+  assert.ok(kib <= 100, `${kib.toFixed(1)} KiB`);
+});
+
 test('figures: size, load to first frame, a pass against native, processor use while on', async () => {
-  const gz = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
+  const gz = gzipped;
   const kib = (gz('kv20.wasm') + gz('kv20.js')) / 1024;
   figures.push(`kv20.wasm + kv20.js gzipped (-9): ${kib.toFixed(1)} KiB ` +
     `(${gz('kv20.wasm')} + ${gz('kv20.js')} bytes; goal ${SIZE_GOAL_KIB} KiB)`);

@@ -17,6 +17,9 @@
   // The communications pane shows the last lines only; window.kv20.lines() keeps them all.
   const PANE_LINES = 1000;
   const CHUNK_LINES = 50;
+  // Lines reach the pane in one batch per frame of the page, and at most ten batches a second:
+  // at x60 a frame of its own for every line would cost the browser a quarter of a core.
+  const PANE_EVERY_MS = 100;
   // Enter and Space belong to these when they have the focus; the arrows to fields and the pane.
   const CONTROLS = 'button, a[href], input, select, textarea, summary';
   const KEEP_ARROWS =
@@ -48,7 +51,11 @@
   // Whether the pane is at its end (the user has not scrolled back), and is to be kept there.
   let paneFollows = true;
   let paneScrollDue = false;
-  let paneSetTop = 0;
+  let paneDue = false;
+  let paneTimer = 0;
+  let paneShownAt = -PANE_EVERY_MS;
+  let paneTouchedAt = -Infinity;
+  let paneHeld = false;
   let shownWords = '';
   const said = { words: '', flight: false, alarm: false };
 
@@ -82,7 +89,7 @@
       frameDue = false;
       if (wordsDue) describe();
       wordsDue = false;
-      flushLines();
+      if (paneDue) flushLines();
     });
   }
 
@@ -110,6 +117,8 @@
   // last block, so the browser lays out only that block rather than the whole pane, and the
   // oldest block goes once the pane holds more than PANE_LINES.
   function flushLines() {
+    paneDue = false;
+    paneShownAt = performance.now();
     if (!paneLines.length) return;
     const pane = $('comm');
     const touched = new Set();
@@ -135,6 +144,21 @@
     if (paneScrollDue) schedule();
   }
 
+  function schedulePane() {
+    if (paneTimer || paneDue) return;
+    const wait = paneShownAt + PANE_EVERY_MS - performance.now();
+    if (wait <= 0) {
+      paneDue = true;
+      schedule();
+      return;
+    }
+    paneTimer = setTimeout(() => {
+      paneTimer = 0;
+      paneDue = true;
+      schedule();
+    }, wait);
+  }
+
   // Done first in a frame, while the layout is still the last frame's, so that following the
   // lines costs the browser no layout of its own.
   function followLines() {
@@ -142,7 +166,6 @@
     paneScrollDue = false;
     const pane = $('comm');
     pane.scrollTop = pane.scrollHeight;
-    paneSetTop = pane.scrollTop;
   }
 
   function clearPane() {
@@ -151,7 +174,6 @@
     paneCount = 0;
     paneFollows = true;
     paneScrollDue = false;
-    paneSetTop = 0;
     $('comm').textContent = '';
   }
 
@@ -243,7 +265,7 @@
     line(text) {
       lines.push(text);
       paneLines.push(text);
-      schedule();
+      schedulePane();
     },
     state(s) {
       view.state = s;
@@ -371,10 +393,16 @@
       $('line-said').textContent = lines.length ? 'Latest line: ' + lines.at(-1) : 'No line yet';
     });
     // The user scrolling back stops the pane following the lines; back at the end, it follows.
-    $('comm').addEventListener('scroll', () => {
-      const pane = $('comm');
-      if (pane.scrollTop < paneSetTop - 4) paneFollows = false;
-      else if (pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4) paneFollows = true;
+    // Only a scroll of the user's own counts: the oldest lines going move the pane too.
+    const pane = $('comm');
+    for (const type of ['wheel', 'touchmove', 'keydown', 'pointerdown']) {
+      pane.addEventListener(type, () => { paneTouchedAt = performance.now(); }, { passive: true });
+    }
+    pane.addEventListener('pointerdown', () => { paneHeld = true; });
+    document.addEventListener('pointerup', () => { paneHeld = false; });
+    pane.addEventListener('scroll', () => {
+      if (pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4) paneFollows = true;
+      else if (paneHeld || performance.now() - paneTouchedAt < 1000) paneFollows = false;
     }, { passive: true });
     $('calibrate').addEventListener('change', (e) => give(VERB.calibrate, e.target.checked ? 1 : 0));
     $('keyfast').addEventListener('change', (e) => give(VERB.keyfast, e.target.checked ? 1 : 0));
