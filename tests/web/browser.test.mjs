@@ -418,6 +418,25 @@ test("the LCD's words: the flight screen, the main menu, a list, a value edited,
   await page.close();
 });
 
+test('the focus is visible on every control reached by Tab', async () => {
+  const page = await open();
+  const seen = [];
+  for (let i = 0; i < 40; ++i) {
+    await page.keyboard.press('Tab');
+    const f = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (e === document.body) return null;
+      const style = getComputedStyle(e);
+      return { name: e.id || e.textContent.trim() || e.tagName, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+    });
+    if (!f || seen.some((s) => s.name === f.name)) break;
+    seen.push(f);
+  }
+  assert.ok(seen.length >= 20, `Tab reached ${seen.map((s) => s.name).join(', ')}`);
+  assert.deepEqual(seen.filter((f) => f.outline === 'none' || f.width < 2).map((f) => f.name), []);
+  await page.close();
+});
+
 // axe-core in the page, on the whole document.
 async function axe(page) {
   await page.addScriptTag({ path: axeSource });
