@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -150,20 +151,51 @@ struct Glyph {
     Stencil stencil;
 };
 
-std::vector<Glyph> glyphs_of(Style style) {
+// A style's glyphs, sorted by the top eight rows of their first three columns: only the few
+// glyphs that begin as the LCD does at a place can match there, so reading a screen tries those
+// alone (in the order of their codes, as a search through all of them would find them).
+struct GlyphSet {
     std::vector<Glyph> glyphs;
-    for (char c = ' '; c <= '~'; ++c) {
-        Glyph g{c, {}};
-        if (draw_stencil(style, std::string_view(&c, 1), g.stencil)) glyphs.push_back(g);
-    }
-    return glyphs;
+    std::array<std::vector<const Glyph*>, 256> by_start;
+};
+
+constexpr int KEY_COLUMNS = 3;
+
+std::uint8_t start_key(const std::uint64_t (&columns)[KEY_COLUMNS]) {
+    unsigned key = 0;
+    for (std::uint64_t c : columns) key = key * 31u + static_cast<unsigned>(c & 0xFF);
+    return static_cast<std::uint8_t>(key);
 }
 
-const Glyph* glyph_at(const Columns& lcd, const std::vector<Glyph>& glyphs, int x, int y,
-                      bool blank_allowed) {
-    for (const Glyph& g : glyphs) {
-        if (g.code == ' ' && !blank_allowed) continue;
-        if (matches_at(lcd, g.stencil, x, y)) return &g;
+std::unique_ptr<GlyphSet> glyphs_of(Style style) {
+    auto set = std::make_unique<GlyphSet>();
+    for (char c = ' '; c <= '~'; ++c) {
+        Glyph g{c, {}};
+        if (draw_stencil(style, std::string_view(&c, 1), g.stencil)) set->glyphs.push_back(g);
+    }
+    for (const Glyph& g : set->glyphs) {
+        const std::uint64_t start[KEY_COLUMNS] = {g.stencil.columns[0], g.stencil.columns[1],
+                                                  g.stencil.columns[2]};
+        set->by_start[start_key(start)].push_back(&g);
+    }
+    return set;
+}
+
+// Drawn once per style, on first use: a screen is read again and again.
+const GlyphSet* glyph_set(Style style) {
+    static std::array<std::unique_ptr<GlyphSet>, STYLES.size()> sets;
+    std::unique_ptr<GlyphSet>& set = sets[static_cast<std::size_t>(style)];
+    if (!set) set = glyphs_of(style);
+    return set.get();
+}
+
+const Glyph* glyph_at(const Columns& lcd, const GlyphSet& set, int x, int y, bool blank_allowed) {
+    std::uint64_t start[KEY_COLUMNS];
+    for (int c = 0; c < KEY_COLUMNS; ++c)
+        start[c] = x + c < LCD_WIDTH ? lcd[static_cast<std::size_t>(x + c)] >> y : 0;
+    for (const Glyph* g : set.by_start[start_key(start)]) {
+        if (g->code == ' ' && !blank_allowed) continue;
+        if (matches_at(lcd, g->stencil, x, y)) return g;
     }
     return nullptr;
 }
@@ -203,11 +235,11 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
     const Columns lcd = columns_of(frame);
     std::vector<ShownText> shown;
     for (Style style : STYLES) {
-        const std::vector<Glyph> glyphs = glyphs_of(style);
+        const GlyphSet* glyphs = glyph_set(style);
         const int height = cell_height(style);
         for (int y = 0; y + height <= LCD_HEIGHT; ++y) {
             for (int x = 0; x < LCD_WIDTH;) {
-                const Glyph* first = glyph_at(lcd, glyphs, x, y, false);
+                const Glyph* first = glyph_at(lcd, *glyphs, x, y, false);
                 if (first == nullptr) {
                     ++x;
                     continue;
@@ -215,7 +247,7 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
                 std::string text;
                 int end = x;
                 for (const Glyph* g = first; g != nullptr && end < LCD_WIDTH;
-                     g = glyph_at(lcd, glyphs, end, y, true)) {
+                     g = glyph_at(lcd, *glyphs, end, y, true)) {
                     text += g->code;
                     end += g->stencil.width;
                 }

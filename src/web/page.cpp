@@ -4,6 +4,7 @@
 // them (emscripten's asyncify unwinds it there and rewinds it when a timer or an input comes).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,10 +16,11 @@
 #include "measure/sensor_reading.h"
 #include "screens/screens.h"
 #include "session/bench.h"
+#include "session/lcd_words.h"
 #include "session/picture.h"
 #include "session/run_files.h"
-#include "session/script_loader.h"
 #include "session/scenario.h"
+#include "session/script_loader.h"
 
 namespace kv20::web {
 namespace {
@@ -68,15 +70,21 @@ class BrowserPacer : public Pacer {
         emscripten_sleep(0);
         last_turn_ = real_ms();
     }
+    // A wait shorter than a frame of the screen lasts a frame: the page shows no more than that,
+    // and the bench catches up on the ticks that came due meanwhile, so at x60 the loop wakes
+    // about 60 times a second rather than 600 (an input still wakes it at once).
     void wait(std::uint64_t deadline_ms) override {
         const std::uint64_t now = real_ms();
         if (deadline_ms != NO_DEADLINE && deadline_ms <= now) return;
-        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(deadline_ms - now));
+        const std::uint64_t ms =
+            deadline_ms == NO_DEADLINE ? 0 : std::max(deadline_ms - now, SHORTEST_WAIT_MS);
+        js_wait(deadline_ms == NO_DEADLINE ? -1.0 : static_cast<double>(ms));
         last_turn_ = real_ms();
     }
 
   private:
     static constexpr std::uint64_t LONGEST_TURN_MS = 50;
+    static constexpr std::uint64_t SHORTEST_WAIT_MS = 16;
     std::uint64_t last_turn_ = 0;
 };
 
@@ -159,35 +167,8 @@ std::string answer;
 constexpr const char* RECORDING_NAME = "kv20-recording.scenario";
 
 void tell_clock() {
-    if (bench != nullptr) js_clock(bench->rate(), bench->paused() ? 1 : 0, bench->recording() ? 1 : 0);
-}
-
-struct ScreenName {
-    ScreenFn screen;
-    const char* name;
-};
-constexpr ScreenName SCREEN_NAMES[] = {
-    {screen_main_menu, "main menu"},
-    {screen_asi_setup, "airspeed setup"},
-    {screen_zero_asi, "zero the airspeed"},
-    {screen_log_menu, "flight log menu"},
-    {screen_log_view, "flight log"},
-    {screen_log_erase, "erase the flight log"},
-    {screen_log_busy, "flight log busy"},
-    {screen_disp_setup, "display setup"},
-    {screen_contrast, "contrast"},
-    {screen_adc_values, "ADC values"},
-    {screen_calibrate, "calibration"},
-    {screen_done, "done"},
-    {screen_flight_toggle, "start or stop the flight"},
-    {screen_reset_distance, "reset the distance"},
-    {screen_max_airspeed, "maximum airspeed"},
-};
-
-const char* unit_words(std::uint8_t unit) {
-    if (unit == UNIT_KMH) return "km/h";
-    if (unit == UNIT_KNOTS) return "knots";
-    return "mph";
+    if (bench != nullptr)
+        js_clock(bench->rate(), bench->paused() ? 1 : 0, bench->recording() ? 1 : 0);
 }
 
 class ClockView : public BenchObserver {
@@ -265,21 +246,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kv20_frame() {
     return bench != nullptr ? bench->shown_frame().bytes : blank.bytes;
 }
 
-// The LCD in words, for a screen reader: the speed and unit on the main screen, else the screen.
-EMSCRIPTEN_KEEPALIVE const char* kv20_describe() {
-    answer = "LCD";
-    if (bench == nullptr) return answer.c_str();
-    const Instrument& in = bench->instrument();
-    if (bench->state() == PowerState::starting) {
-        answer = "LCD: starting";
-    } else if (bench->state() == PowerState::off && bench->shown_frame() == LcdFrame{}) {
-        answer = "LCD: blank";
-    } else if (in.current_screen == screen_main) {
-        answer = "Airspeed " + std::to_string(in.airspeed) + " " + unit_words(in.settings.asi_unit);
-    } else {
-        for (const ScreenName& s : SCREEN_NAMES)
-            if (in.current_screen == s.screen) answer = std::string("LCD: ") + s.name;
-    }
+// The LCD in words, for a screen reader: what the screen shown says (the page asks once per
+// frame of its own, after the LCD changed).
+EMSCRIPTEN_KEEPALIVE const char* kv20_lcd_words() {
+    static const Instrument off{};
+    answer = bench != nullptr ? session::lcd_words(bench->instrument(), bench->shown_frame())
+                              : session::lcd_words(off, off.frame);
     return answer.c_str();
 }
 

@@ -1,7 +1,7 @@
 // The page in headless Chromium, served by python3's http.server, both started and stopped here.
 // Each test loads the page afresh. A failing frame comparison prints both frames as text. The
-// page's figures (size, load time, a pass against native, processor use while on) are printed at
-// the end: they are measurements, not checks.
+// page's figures (size, load time, a pass against native, processor use while on and at x60) are
+// printed at the end; those with a goal are checked against it too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -10,8 +10,10 @@ import { gzipSync } from 'node:zlib';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import puppeteer from 'puppeteer-core';
 import { readPbm, framePbm, frameText, expectFrame, differing } from './frames.mjs';
+import { readPng } from './png.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const site = process.env.KV20_SITE || path.join(root, 'build-web/site');
@@ -20,6 +22,15 @@ const nativePass = process.env.KV20_NATIVE_PASS || path.join(root, 'build/tools/
 const golden = (name) => readPbm(path.join(root, 'tests/golden', name + '.pbm'));
 const tmp = mkdtempSync(path.join(os.tmpdir(), 'kv20-web-'));
 const figures = [];
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+// The goals the page is held to.
+const SIZE_GOAL_KIB = 60;
+const X60_SHARE_GOAL = 0.2;
+const X60_LINES_GOAL = 0.95;
+const PANE_LINES = 1000;
+const PHONE = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LANDSCAPE = { width: 740, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const WIDE = { width: 1280, height: 800 };
 
 let server;
 let browser;
@@ -65,9 +76,17 @@ after(async () => {
   if (figures.length) console.log('\nfigures of the web page:\n' + figures.map((f) => '  ' + f).join('\n'));
 });
 
-async function open(downloads) {
+// The page keeps a strict content security policy; anything it refuses fails the test that
+// opened the page (see cspRefusals).
+async function open(downloads, viewport = { width: 1000, height: 800 }, { bypassCsp = false } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800 });
+  await page.setViewport(viewport);
+  if (bypassCsp) await page.setBypassCSP(true);
+  await page.evaluateOnNewDocument(() => {
+    window.cspRefusals = [];
+    document.addEventListener('securitypolicyviolation', (e) =>
+      window.cspRefusals.push(`${e.violatedDirective} ${e.blockedURI}`));
+  });
   if (downloads) {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -94,13 +113,19 @@ async function expectScreen(page, name, ms = 8000) {
   expectFrame(got, want, `the LCD against ${name}`);
 }
 
+// The LCD's text alternative: exactly a text, or matching a pattern.
 async function expectDescribed(page, text, ms = 5000) {
+  const [source, flags] = text instanceof RegExp ? [text.source, text.flags] : [null, null];
   try {
-    await page.waitForFunction((t) => window.kv20.describe() === t, { timeout: ms, polling: 10 }, text);
+    await page.waitForFunction(
+      (t, s, f) => (s !== null ? new RegExp(s, f).test(window.kv20.describe()) : window.kv20.describe() === t),
+      { timeout: ms, polling: 10 }, text instanceof RegExp ? '' : text, source, flags);
   } catch {
     assert.fail(`the LCD should read "${text}", reads "${await describe(page)}"\n${frameText(await frameOf(page))}`);
   }
 }
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitForFile(folder, pattern, ms = 10000) {
   const end = Date.now() + ms;
@@ -119,7 +144,7 @@ test('ON shows the splash and then the native main screen', async () => {
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
   await expectScreen(page, 'main_rest');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('On'));
-  assert.equal(await describe(page), 'Airspeed 0 mph');
+  await expectDescribed(page, 'LCD: Airspeed 0 mph');
   assert.equal(await page.$eval('#lamp', (e) => e.dataset.lit), '0');
   await click(page, 'OFF');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Off'));
@@ -132,34 +157,34 @@ test('the knob and the F keys by click, by keyboard and by the wheel', async () 
   await click(page, 'ON');
   await expectScreen(page, 'main_rest');
   await click(page, 'Push');
-  await expectDescribed(page, 'LCD: main menu');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
   // The first item goes back to the flight screen.
   await page.keyboard.press('Enter');
   await expectScreen(page, 'main_rest');
   await page.keyboard.press('ArrowLeft');
-  await expectDescribed(page, 'LCD: maximum airspeed');
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
   await page.keyboard.press('F2');
   await expectScreen(page, 'main_rest');
   await click(page, 'Clockwise');
-  await expectDescribed(page, 'LCD: maximum airspeed');
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
   await click(page, 'F2');
   await expectScreen(page, 'main_rest');
   await click(page, 'F1');
-  await expectDescribed(page, 'LCD: start or stop the flight');
+  await expectDescribed(page, 'LCD: START FLIGHT, F1: START');
   await page.keyboard.press('F2');
   await expectScreen(page, 'main_rest');
   await page.keyboard.press('F2');
-  await expectDescribed(page, 'LCD: reset the distance');
+  await expectDescribed(page, 'LCD: RESET AIR DISTANCE COUNTER?, F1: RESET');
   await page.keyboard.press('F2');
   await expectScreen(page, 'main_rest');
   await click(page, 'Anticlockwise');
-  await expectDescribed(page, 'LCD: maximum airspeed');
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
   await page.keyboard.press('F2');
   await expectScreen(page, 'main_rest');
   // The wheel over the knob turns it.
   await page.hover('#key-push');
   await page.mouse.wheel({ deltaY: -100 });
-  await expectDescribed(page, 'LCD: maximum airspeed');
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
   await page.close();
 });
 
@@ -175,13 +200,14 @@ test('an airspeed typed in mph sets the slider and reaches the telemetry', async
   assert.equal(await page.$eval('#sensor-value', (e) => e.textContent), '668');
   // 100 mph is 0x64 in the record.
   await page.waitForFunction(() => window.kv20.lines().at(-1) === 'FF 5 1 80 64 0 64', { timeout: 10000 });
-  await expectDescribed(page, 'Airspeed 100 mph');
+  await expectDescribed(page, 'LCD: Airspeed 100 mph, alarm');
   // The slider itself, moved by the keyboard: End is the full scale.
   await page.focus('#sensor');
   await page.keyboard.press('End');
   assert.equal(await page.$eval('#sensor-value', (e) => e.textContent), '4096');
   await page.waitForFunction(() => window.kv20.lines().at(-1) === 'FF 5 1 80 F7 0 F7', { timeout: 10000 });
-  assert.match(await page.$eval('#comm', (e) => e.textContent), /FF 5 1 80 F7 0 F7\n$/);
+  // The pane shows it too, from the next frame of the page on.
+  await page.waitForFunction(() => /FF 5 1 80 F7 0 F7\n$/.test(document.getElementById('comm').textContent));
   await page.close();
 });
 
@@ -231,7 +257,7 @@ test('a recorded session downloads and replays natively the same', async () => {
   await page.waitForFunction(() => window.kv20.lines().length >= 3);
   await page.click('label:has(#keyfast)');
   await page.keyboard.press('ArrowLeft');
-  await expectDescribed(page, 'LCD: maximum airspeed');
+  await expectDescribed(page, /^LCD: MAX AIRSPEED: \d+ mph, F1: RESET$/);
   await click(page, 'Stop recording');
   const end = await frameOf(page);
   const saved = await waitForFile(downloads, /^kv20-recording\.scenario$/);
@@ -270,10 +296,353 @@ test('the page fits a 360 pixel wide screen and answers touch', async () => {
   await page.close();
 });
 
+test('Enter or Space on a focused control presses it and leaves the LCD alone', async () => {
+  const downloads = mkdtempSync(path.join(tmp, 'keys-'));
+  const page = await open(downloads);
+  await click(page, 'x60');
+  await click(page, 'ON');
+  await expectScreen(page, 'main_rest');
+  const pressed = (sel) => page.$eval(sel, (e) => e.getAttribute('aria-pressed'));
+  // Each control with the key that presses it, what it does, and the LCD's words after it: never
+  // the main menu, which a push of the knob would open.
+  const cases = [
+    { sel: '#key-f1', key: 'Enter', words: 'LCD: START FLIGHT, F1: START', back: 'F2' },
+    { sel: '#key-cw', key: 'Enter', words: 'LCD: MAX AIRSPEED: 0 mph, F1: RESET', back: 'F2' },
+    { sel: '#key-ccw', key: 'Space', words: 'LCD: MAX AIRSPEED: 0 mph, F1: RESET', back: 'F2' },
+    { sel: '[data-rate="10"]', key: 'Enter', done: async () => assert.equal(await pressed('[data-rate="10"]'), 'true') },
+    { sel: '[data-rate="60"]', key: 'Space', done: async () => assert.equal(await pressed('[data-rate="60"]'), 'true') },
+    { sel: '#pause', key: 'Enter', done: async () => assert.equal(await pressed('#pause'), 'true') },
+    { sel: '#pause', key: 'Enter', done: async () => assert.equal(await pressed('#pause'), 'false') },
+    { sel: '#airspeed button[type=submit]', key: 'Enter',
+      done: () => page.waitForFunction(() => /^Sensor reading 668/.test(document.getElementById('speed-note').textContent)) },
+    { sel: '#save-png', key: 'Enter', done: () => waitForFile(downloads, /^kv20-lcd-1\.png$/) },
+    { sel: '#read-line', key: 'Enter',
+      done: () => page.waitForFunction(() => /^Latest line: FF 5 1 80 /.test(document.getElementById('line-said').textContent)) },
+  ];
+  for (const c of cases) {
+    await page.focus(c.sel);
+    await page.keyboard.press(c.key);
+    if (c.words) await expectDescribed(page, c.words);
+    if (c.done) await c.done();
+    await sleep(300);
+    assert.doesNotMatch(await describe(page), /MAIN MENU/, `${c.key} on ${c.sel}`);
+    if (c.back) {
+      await page.keyboard.press(c.back);
+      await expectDescribed(page, /^LCD: Airspeed \d+ mph/);
+    }
+  }
+  // On the page itself Enter is the knob's push: the first acknowledges the alarm that 100 mph
+  // raised, the second opens the menu.
+  await page.evaluate(() => document.activeElement.blur());
+  await expectDescribed(page, 'LCD: Airspeed 100 mph, alarm');
+  await page.keyboard.press('Enter');
+  await expectDescribed(page, 'LCD: Airspeed 100 mph');
+  await page.keyboard.press('Enter');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+  assert.deepEqual(await page.evaluate(() => window.cspRefusals), []);
+  await page.close();
+});
+
+test('after a click on ON, Space and Enter do not switch the instrument on again', async () => {
+  const page = await open();
+  await click(page, 'x60');
+  await click(page, 'ON');
+  await expectScreen(page, 'main_rest');
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+  await page.keyboard.press('ArrowRight');
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
+  await page.keyboard.press('Space');
+  await sleep(1000);
+  // A restart would show the splash and then the flight screen.
+  await expectDescribed(page, 'LCD: MAX AIRSPEED: 0 mph, F1: RESET');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^On/);
+  await click(page, 'OFF');
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+  await page.close();
+});
+
+test("the LCD's words: the flight screen, the main menu, a list, a value edited, the alarm", async () => {
+  const page = await open();
+  // Every change of what is said to a screen reader, counted.
+  await page.evaluate(() => {
+    window.spoken = [];
+    new MutationObserver(() => window.spoken.push(document.getElementById('lcd-said').textContent))
+      .observe(document.getElementById('lcd-said'), { childList: true, characterData: true, subtree: true });
+  });
+  assert.equal(await describe(page), 'LCD: blank');
+  await click(page, 'x60');
+  await click(page, 'ON');
+  await expectScreen(page, 'main_rest');
+  await expectDescribed(page, 'LCD: Airspeed 0 mph');
+  const steps = [
+    ['Enter', 'LCD: MAIN MENU: EXIT MENU'],
+    ['ArrowRight', 'LCD: MAIN MENU: FLIGHT LOG'],
+    ['Enter', 'LCD: FLIGHT LOG: DONE'],
+    ['ArrowRight', 'LCD: FLIGHT LOG: VIEW LOG'],
+    ['ArrowRight', 'LCD: FLIGHT LOG: ERASE LOG'],
+    ['ArrowRight', 'LCD: FLIGHT LOG: HOUR FRACT: MIN'],
+    ['Enter', 'LCD: FLIGHT LOG: HOUR FRACT: MIN, editing'],
+    ['ArrowRight', 'LCD: FLIGHT LOG: HOUR FRACT: DEC, editing'],
+    ['Enter', 'LCD: FLIGHT LOG: HOUR FRACT: DEC'],
+  ];
+  for (const [key, words] of steps) {
+    await page.keyboard.press(key);
+    await expectDescribed(page, words);
+  }
+  // Read aloud once each, and politely; the pane and the slider are not live regions.
+  await page.waitForFunction(() => window.spoken.at(-1) === 'FLIGHT LOG: HOUR FRACT: DEC');
+  for (const [, words] of steps) {
+    assert.equal((await page.evaluate(() => window.spoken)).filter((w) => 'LCD: ' + w === words).length, 1, words);
+  }
+  assert.equal(await page.$eval('#lcd-said', (e) => e.getAttribute('aria-live')), 'polite');
+  const live = await page.$$eval('[aria-live], [role=log], [role=status], output', (es) => es.map((e) => e.id));
+  assert.deepEqual(live.filter((id) => ['comm', 'sensor-value'].includes(id)), []);
+  // Back to the flight screen by the list's DONE and the menu's EXIT.
+  for (const [key, words] of [
+    ['ArrowLeft', 'LCD: FLIGHT LOG: ERASE LOG'], ['ArrowLeft', 'LCD: FLIGHT LOG: VIEW LOG'],
+    ['ArrowLeft', 'LCD: FLIGHT LOG: DONE'], ['Enter', 'LCD: MAIN MENU: FLIGHT LOG'],
+    ['ArrowLeft', 'LCD: MAIN MENU: EXIT MENU'], ['Enter', 'LCD: Airspeed 0 mph'],
+  ]) {
+    await page.keyboard.press(key);
+    await expectDescribed(page, words);
+  }
+  // The alarm: 100 mph is above the high alarm's 80. It is said once when it starts, though the
+  // figures blink and the samples come.
+  await page.select('#unit', '0');
+  await page.$eval('#speed', (e) => { e.value = '100'; });
+  await click(page, 'Set');
+  assert.equal(await page.$eval('#sensor', (e) => e.getAttribute('aria-valuetext')), '100 mph, reading 668');
+  await expectDescribed(page, 'LCD: Airspeed 100 mph, alarm');
+  await sleep(3000);
+  const spoken = await page.evaluate(() => window.spoken);
+  assert.equal(spoken.filter((w) => w.includes('alarm')).length, 1, spoken.join(' | '));
+  assert.match(spoken.at(-1), /^Airspeed \d+ mph, alarm$/);
+  await page.close();
+});
+
+test('the focus is visible on every control reached by Tab', async () => {
+  const page = await open();
+  const seen = [];
+  for (let i = 0; i < 40; ++i) {
+    await page.keyboard.press('Tab');
+    const f = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (e === document.body) return null;
+      const style = getComputedStyle(e);
+      return { name: e.id || e.textContent.trim() || e.tagName, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+    });
+    if (!f || seen.some((s) => s.name === f.name)) break;
+    seen.push(f);
+  }
+  assert.ok(seen.length >= 20, `Tab reached ${seen.map((s) => s.name).join(', ')}`);
+  assert.deepEqual(seen.filter((f) => f.outline === 'none' || f.width < 2).map((f) => f.name), []);
+  await page.close();
+});
+
+// axe-core in the page, on the whole document.
+async function axe(page) {
+  await page.addScriptTag({ path: axeSource });
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ['violations'] });
+    return r.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  });
+}
+
+test('axe-core finds no violation: off, on, in a menu, at 1280 and at 360 pixels', async () => {
+  for (const [name, viewport] of [['1280 px', WIDE], ['360 px', PHONE]]) {
+    const page = await open(null, viewport, { bypassCsp: true });
+    const found = [];
+    const check = async (state) => found.push(...(await axe(page)).map((v) => `${name}, ${state}: ${v}`));
+    await check('off');
+    await click(page, 'x60');
+    await click(page, 'ON');
+    await expectScreen(page, 'main_rest');
+    await check('on');
+    await page.keyboard.press('Enter');
+    await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+    await check('in the main menu');
+    assert.deepEqual(found, []);
+    await page.close();
+  }
+  figures.push('axe-core 4.14.1: no violation off, on and in the main menu at 1280 and 360 px');
+});
+
+// Where a finger lands for each control: its own box, or its label's for a check box.
+const targets = () =>
+  Array.from(document.querySelectorAll('button, a[href], input, select, textarea, [tabindex]'))
+    .filter((e) => e.getClientRects().length && !e.closest('.sr-only'))
+    .map((e) => {
+      const box = (e.type === 'checkbox' ? e.closest('label') : e).getBoundingClientRect();
+      return {
+        name: e.id || e.getAttribute('aria-label') || e.textContent.trim() || e.outerHTML.slice(0, 40),
+        x: box.left + window.scrollX, y: box.top + window.scrollY, width: box.width, height: box.height,
+      };
+    });
+
+test('every control is at least 44 by 44 pixels on a 360 pixel wide phone', async () => {
+  const page = await open(null, PHONE);
+  const small = (await page.evaluate(targets)).filter((t) => t.width < 44 || t.height < 44);
+  assert.deepEqual(small.map((t) => `${t.name}: ${t.width.toFixed(0)} x ${t.height.toFixed(0)}`), []);
+  await page.close();
+});
+
+test('on a phone on its side nothing is covered, and ON and OFF are on the first screen', async () => {
+  const page = await open(null, LANDSCAPE);
+  const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(wide <= LANDSCAPE.width, `the page is ${wide} px wide`);
+  for (const id of ['on', 'off', 'key-cw', 'key-ccw', 'key-f1', 'key-push', 'key-f2']) {
+    const box = await page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+    assert.ok(box.top >= 0 && box.bottom <= LANDSCAPE.height, `#${id} reaches from ${box.top} to ${box.bottom}`);
+  }
+  // Each control scrolled to the middle of the screen is what a tap at its centre reaches.
+  const covered = await page.evaluate(async () => {
+    const out = [];
+    for (const e of document.querySelectorAll('button, input, select, canvas, #comm')) {
+      if (!e.getClientRects().length) continue;
+      e.scrollIntoView({ block: 'center', inline: 'center' });
+      await new Promise((r) => requestAnimationFrame(r));
+      const b = e.getBoundingClientRect();
+      const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+      if (!(hit === e || e.contains(hit) || hit?.contains?.(e) || (hit && hit === e.closest('label')))) {
+        out.push(`${e.id || e.textContent.trim()} under ${hit?.tagName}#${hit?.id}`);
+      }
+    }
+    return out;
+  });
+  assert.deepEqual(covered, []);
+  await page.tap('#on');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+  await page.close();
+});
+
+test('the faceplate is drawn crisp on a dense screen, round, without white corners', async () => {
+  const page = await open(null, { ...WIDE, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => document.querySelector('#faceplate img').complete);
+  // The picture's own pixels (naturalWidth is corrected by the density the page declares).
+  const img = await page.$eval('#faceplate img', async (e) => {
+    const own = new Image();
+    own.src = e.currentSrc;
+    await own.decode();
+    return { natural: own.naturalWidth, shown: e.getBoundingClientRect().width };
+  });
+  assert.equal(img.shown, 620);
+  assert.ok(img.natural >= img.shown * 2, `a ${img.natural} pixel picture for ${img.shown * 2} device pixels`);
+  // The corners of the faceplate show the page's background.
+  const box = await page.$eval('#faceplate', (e) => e.getBoundingClientRect().toJSON());
+  const shot = readPng(await page.screenshot({ clip: { x: box.x, y: box.y, width: box.width, height: box.height } }));
+  const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  const [r, g, b] = background.match(/\d+/g).map(Number);
+  const last = shot.width - 1;
+  for (const [x, y] of [[2, 2], [last - 2, 2], [2, last - 2], [last - 2, last - 2], [40, 40]]) {
+    assert.deepEqual(shot.rgb(x, y), [r, g, b], `the pixel at ${x},${y} of the faceplate`);
+  }
+  // The bezel itself is there: dark at the middle of its left edge.
+  assert.ok(shot.rgb(20, shot.height / 2).every((v) => v < 80), `the bezel at the left: ${shot.rgb(20, shot.height / 2)}`);
+  await page.close();
+});
+
+test('the page can be installed: manifest, icons, theme colour, description, offline files', async () => {
+  const page = await open();
+  const head = await page.evaluate(() => ({
+    manifest: document.querySelector('link[rel=manifest]')?.href,
+    theme: document.querySelector('meta[name=theme-color]')?.content,
+    description: document.querySelector('meta[name=description]')?.content,
+    noscript: document.querySelector('noscript')?.textContent,
+    inline: Array.from(document.querySelectorAll('*')).flatMap((e) =>
+      Array.from(e.attributes).filter((a) => a.name.startsWith('on')).map((a) => `${e.tagName} ${a.name}`)),
+    csp: document.querySelector('meta[http-equiv=Content-Security-Policy]')?.content,
+  }));
+  assert.match(head.theme, /^#[0-9a-f]{6}$/);
+  assert.ok(head.description.length > 40);
+  assert.match(head.noscript, /JavaScript/);
+  assert.deepEqual(head.inline, []);
+  assert.match(head.csp, /script-src 'self' 'wasm-unsafe-eval';/);
+  const manifest = await (await fetch(head.manifest)).json();
+  for (const field of ['name', 'short_name', 'start_url', 'theme_color', 'background_color']) {
+    assert.ok(manifest[field], `the manifest's ${field}`);
+  }
+  assert.equal(manifest.display, 'standalone');
+  assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+  for (const icon of manifest.icons) {
+    const png = Buffer.from(await (await fetch(new URL(icon.src, head.manifest))).arrayBuffer());
+    const picture = readPng(png);
+    assert.equal(`${picture.width}x${picture.height}`, icon.sizes);
+    // Drawn from the window's icon: transparent corners around the dark bezel.
+    const middle = picture.rgb(picture.width / 2, picture.height / 4);
+    assert.ok(middle.every((v) => v < 40), `the face at the icon's top middle: ${middle}`);
+  }
+  // Chromium reads the manifest as installable and finds no error in it.
+  const cdp = await page.createCDPSession();
+  const app = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(app.errors, []);
+  // The offline copy holds what the manifest needs.
+  const cached = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !(await caches.keys()).length; ++i) await new Promise((r) => setTimeout(r, 50));
+    const cache = await caches.open((await caches.keys())[0]);
+    return (await cache.keys()).map((r) => new URL(r.url).pathname);
+  });
+  for (const f of ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/faceplate-1240.jpg']) {
+    assert.ok(cached.includes(f), `${f} among ${cached.join(' ')}`);
+  }
+  assert.deepEqual(await page.evaluate(() => window.cspRefusals), []);
+  await page.close();
+});
+
+test('at x60 the page keeps up with the lines on a fifth of a core, the pane bounded', async () => {
+  const page = await open();
+  await click(page, 'x60');
+  await click(page, 'ON');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('On'));
+  const busy = async () => (await page.metrics()).TaskDuration;
+  const n0 = (await page.evaluate(() => window.kv20.lines().length));
+  const t0 = await busy();
+  const w0 = Date.now();
+  await sleep(25000);
+  const n1 = await page.evaluate(() => window.kv20.lines().length);
+  const seconds = (Date.now() - w0) / 1000;
+  const share = ((await busy()) - t0) / seconds;
+  const kept = (n1 - n0) / (seconds * 60);
+  figures.push(`x60 over ${seconds.toFixed(0)} s: ${n1 - n0} lines of ${(seconds * 60).toFixed(0)} due ` +
+    `(${(kept * 100).toFixed(1)} %), the main thread at ${(share * 100).toFixed(1)} % of a core`);
+  assert.ok(kept >= X60_LINES_GOAL, `${(kept * 100).toFixed(1)} % of the lines due`);
+  assert.ok(share <= X60_SHARE_GOAL, `${(share * 100).toFixed(1)} % of a core`);
+  // The pane holds the last lines only; the page's surface keeps all of them.
+  await page.waitForFunction(() => document.getElementById('comm').textContent.endsWith(window.kv20.lines().at(-1) + '\n'));
+  const pane = await page.$eval('#comm', (e) => e.textContent.split('\n').length - 1);
+  assert.ok(pane <= PANE_LINES && pane >= Math.min(n1, PANE_LINES) - 60, `the pane holds ${pane} lines of ${n1}`);
+  // It shows its newest lines (it follows them a frame after they come).
+  await page.waitForFunction(() => {
+    const e = document.getElementById('comm');
+    return e.scrollHeight - e.scrollTop - e.clientHeight < 20;
+  }, { timeout: 2000 }).catch(async () => {
+    const end = await page.$eval('#comm', (e) => e.scrollHeight - e.scrollTop - e.clientHeight);
+    assert.fail(`the pane stands ${end} px above its end`);
+  });
+  await page.close();
+});
+
+const gzipped = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
+
+// The goal holds once file writing has left the page's build (the recorder's streams and the
+// session room's filesystem calls, which bring iostreams and locales with them); until then the
+// test reports how far the page is from it without failing the suite.
+test(`kv20.wasm + kv20.js are at most ${SIZE_GOAL_KIB} KiB gzipped`, { todo: 'file writing still in the page build' }, () => {
+  const kib = (gzipped('kv20.wasm') + gzipped('kv20.js')) / 1024;
+  assert.ok(kib <= SIZE_GOAL_KIB, `${kib.toFixed(1)} KiB`);
+});
+
+// What the page was before it lost weight; it must not grow back.
+test('kv20.wasm + kv20.js stay under the former 100 KiB', () => {
+  const kib = (gzipped('kv20.wasm') + gzipped('kv20.js')) / 1024;
+  assert.ok(kib <= 100, `${kib.toFixed(1)} KiB`);
+});
+
 test('figures: size, load to first frame, a pass against native, processor use while on', async () => {
-  const gz = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
-  figures.push(`kv20.wasm + kv20.js gzipped: ${((gz('kv20.wasm') + gz('kv20.js')) / 1024).toFixed(1)} KiB ` +
-    `(${gz('kv20.wasm')} + ${gz('kv20.js')} bytes)`);
+  const gz = gzipped;
+  const kib = (gz('kv20.wasm') + gz('kv20.js')) / 1024;
+  figures.push(`kv20.wasm + kv20.js gzipped (-9): ${kib.toFixed(1)} KiB ` +
+    `(${gz('kv20.wasm')} + ${gz('kv20.js')} bytes; goal ${SIZE_GOAL_KIB} KiB)`);
   const loads = [];
   for (let i = 0; i < 7; ++i) {
     const page = await open();

@@ -1,5 +1,8 @@
-// Draws the instrument's faceplate and writes it as a 310 x 310 JFIF file:
-//   make_faceplate src/host/assets/faceplate.jpg
+// Draws the instrument's faceplate and writes it as a 310 x 310 JFIF file, or SCALE times as
+// large for screens with more pixels (the web page shows it up to 620 pixels wide on dense ones):
+//   make_faceplate src/host/assets/faceplate.jpg [SCALE]
+// Everything is placed in the 310-pixel picture's units; a larger picture is the same drawing
+// sampled finer, so the places below hold at every scale.
 // The window lays the lamp, the LCD panel and the three click areas over the parts drawn here, so
 // the places below follow the window's layout (lamp at 143,17 24x24; LCD panel at 40,92 231x135;
 // F1 at 65,235, knob at 130,247 and F2 at 197,236, each 49x49).
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -39,28 +43,38 @@ constexpr Rgb KNOB_GRIP{118, 118, 122};
 
 class Canvas {
   public:
-    Canvas() : pixels_(SIZE * SIZE, WHITE) {}
+    explicit Canvas(int scale)
+        : scale_(scale),
+          side_(SIZE * scale),
+          pixels_(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_), WHITE) {}
 
-    // Mixes colour into a pixel by the share of it that a shape covers.
+    int scale() const { return scale_; }
+    int side() const { return side_; }
+
+    // Mixes colour into a pixel of the picture (not a unit) by the share of it a shape covers.
     void blend(int x, int y, Rgb c, double cover) {
-        if (x < 0 || y < 0 || x >= SIZE || y >= SIZE || cover <= 0.0) return;
+        if (x < 0 || y < 0 || x >= side_ || y >= side_ || cover <= 0.0) return;
         cover = std::min(cover, 1.0);
-        Rgb& p = pixels_[static_cast<std::size_t>(y) * SIZE + static_cast<std::size_t>(x)];
+        Rgb& p = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(side_) +
+                         static_cast<std::size_t>(x)];
         auto mix = [cover](std::uint8_t a, std::uint8_t b) {
             return static_cast<std::uint8_t>(std::lround(a * (1.0 - cover) + b * cover));
         };
         p = {mix(p.r, c.r), mix(p.g, c.g), mix(p.b, c.b)};
     }
 
-    // Edges are smoothed by sampling each pixel 4 x 4 times.
+    // The shape's bounds are in units; edges are smoothed by sampling each pixel 4 x 4 times.
     template <typename Inside>
     void fill_shape(int x0, int y0, int x1, int y1, Rgb c, Inside inside) {
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
+        const double unit = 1.0 / scale_;
+        for (int y = y0 * scale_; y < (y1 + 1) * scale_; ++y) {
+            for (int x = x0 * scale_; x < (x1 + 1) * scale_; ++x) {
                 int hits = 0;
                 for (int sy = 0; sy < 4; ++sy) {
                     for (int sx = 0; sx < 4; ++sx) {
-                        if (inside(x + (sx + 0.5) / 4.0, y + (sy + 0.5) / 4.0)) ++hits;
+                        if (inside((x + (sx + 0.5) / 4.0) * unit, (y + (sy + 0.5) / 4.0) * unit)) {
+                            ++hits;
+                        }
                     }
                 }
                 blend(x, y, c, hits / 16.0);
@@ -103,6 +117,8 @@ class Canvas {
     const std::vector<Rgb>& pixels() const { return pixels_; }
 
   private:
+    int scale_;
+    int side_;
     std::vector<Rgb> pixels_;
 };
 
@@ -147,9 +163,10 @@ int text_width(std::string_view text, int scale) {
     return (static_cast<int>(text.size()) * GLYPH_ADVANCE - 1) * scale;
 }
 
-// Each dot is a scale x scale square; the text is centred on column cx.
+// Each dot is a scale x scale square of units; the text is centred on column cx.
 void draw_text(Canvas& canvas, std::string_view text, double cx, int top, int scale, Rgb c) {
     const int left = static_cast<int>(std::lround(cx - text_width(text, scale) / 2.0));
+    const int s = canvas.scale();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Glyph& g = glyph_for(text[i]);
         const int gx = left + static_cast<int>(i) * GLYPH_ADVANCE * scale;
@@ -158,9 +175,10 @@ void draw_text(Canvas& canvas, std::string_view text, double cx, int top, int sc
                 if (g.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] != '#') {
                     continue;
                 }
-                for (int dy = 0; dy < scale; ++dy) {
-                    for (int dx = 0; dx < scale; ++dx) {
-                        canvas.blend(gx + col * scale + dx, top + row * scale + dy, c, 1.0);
+                for (int dy = 0; dy < scale * s; ++dy) {
+                    for (int dx = 0; dx < scale * s; ++dx) {
+                        canvas.blend((gx + col * scale) * s + dx, (top + row * scale) * s + dy, c,
+                                     1.0);
                     }
                 }
             }
@@ -226,8 +244,9 @@ bool write_jpeg(const Canvas& canvas, const char* path) {
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = SIZE;
-    cinfo.image_height = SIZE;
+    const auto side = static_cast<std::size_t>(canvas.side());
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
@@ -238,11 +257,11 @@ bool write_jpeg(const Canvas& canvas, const char* path) {
         cinfo.comp_info[c].v_samp_factor = 1;
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(SIZE * 3);
+    std::vector<JSAMPLE> row(side * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
         const auto y = static_cast<std::size_t>(cinfo.next_scanline);
-        for (std::size_t x = 0; x < SIZE; ++x) {
-            const Rgb& p = canvas.pixels()[y * SIZE + x];
+        for (std::size_t x = 0; x < side; ++x) {
+            const Rgb& p = canvas.pixels()[y * side + x];
             row[x * 3] = p.r;
             row[x * 3 + 1] = p.g;
             row[x * 3 + 2] = p.b;
@@ -258,11 +277,16 @@ bool write_jpeg(const Canvas& canvas, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.jpg\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.jpg [SCALE]\n", argv[0]);
         return 2;
     }
-    Canvas canvas;
+    const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (scale < 1 || scale > 8) {
+        std::fprintf(stderr, "make_faceplate: the scale must be 1 to 8\n");
+        return 2;
+    }
+    Canvas canvas(scale);
     draw_bezel(canvas);
     draw_lamp(canvas);
     draw_lettering(canvas);

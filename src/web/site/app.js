@@ -12,7 +12,19 @@
   const VERB = { on: 0, off: 1, key: 2, calibrate: 3, keyfast: 4, sensor: 5, airspeed: 6 };
   const KEY = { push: 1, cw: 2, ccw: 3, f1: 4, f2: 5 };
   const UNIT = { mph: 0, kmh: 1, kt: 2 };
+  const UNIT_WORDS = { 0: 'mph', 1: 'km/h', 2: 'knots' };
   const STATES = ['Off', 'Starting', 'On'];
+  // The communications pane shows the last lines only; window.kv20.lines() keeps them all.
+  const PANE_LINES = 1000;
+  const CHUNK_LINES = 50;
+  // Lines reach the pane in one batch per frame of the page, and at most ten batches a second:
+  // at x60 a frame of its own for every line would cost the browser a quarter of a core.
+  const PANE_EVERY_MS = 100;
+  // Enter and Space belong to these when they have the focus; the arrows to fields and the pane.
+  const CONTROLS = 'button, a[href], input, select, textarea, summary';
+  const KEEP_ARROWS =
+    'input:not([type=checkbox]):not([type=radio]):not([type=button]):not([type=submit]):not([type=file]), ' +
+    'select, textarea, #comm';
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('lcd');
@@ -30,6 +42,22 @@
   let scenarioName = '';
   let readyAt = 0;
   let pngCount = 0;
+  // What waits for the next animation frame: the LCD to paint, its words, lines for the pane.
+  let frameDue = false;
+  let wordsDue = false;
+  let paneLines = [];
+  const paneChunks = [];
+  let paneCount = 0;
+  // Whether the pane is at its end (the user has not scrolled back), and is to be kept there.
+  let paneFollows = true;
+  let paneScrollDue = false;
+  let paneDue = false;
+  let paneTimer = 0;
+  let paneShownAt = -PANE_EVERY_MS;
+  let paneTouchedAt = -Infinity;
+  let paneHeld = false;
+  let shownWords = '';
+  const said = { words: '', flight: false, alarm: false };
 
   const dark = (bytes, x, y) => (bytes[(y >> 3) * WIDTH + x] >> (y & 7)) & 1;
 
@@ -49,8 +77,104 @@
     lcd.drawImage(small, 0, 0, canvas.width, canvas.height);
   }
 
+  // Everything the module tells between two frames of the screen is shown once, in the next.
+  let scheduled = false;
+  function schedule() {
+    if (scheduled) return;
+    scheduled = true;
+    requestAnimationFrame(() => {
+      scheduled = false;
+      followLines();
+      if (frameDue) paint();
+      frameDue = false;
+      if (wordsDue) describe();
+      wordsDue = false;
+      if (paneDue) flushLines();
+    });
+  }
+
+  // The LCD's words become its text alternative. A screen reader hears them as they change,
+  // except the airspeed on the flight screen, which changes with every sample: that screen is
+  // spoken when it comes back and when its alarm starts, and read whenever the LCD is visited.
   function describe() {
-    if (mod && mod._kv20_describe) canvas.setAttribute('aria-label', mod.UTF8ToString(mod._kv20_describe()));
+    if (!mod || !mod._kv20_lcd_words) return;
+    const words = mod.UTF8ToString(mod._kv20_lcd_words());
+    if (words === shownWords) return;
+    shownWords = words;
+    canvas.setAttribute('aria-label', 'LCD: ' + words);
+    const flight = words.startsWith('Airspeed ');
+    const alarm = flight && words.endsWith(', alarm');
+    const speak = !flight || !said.flight || (alarm && !said.alarm);
+    said.flight = flight;
+    said.alarm = alarm;
+    if (speak && words !== said.words) {
+      said.words = words;
+      $('lcd-said').textContent = words;
+    }
+  }
+
+  // The pane's lines sit in blocks of up to CHUNK_LINES, each one text: a new batch extends the
+  // last block, so the browser lays out only that block rather than the whole pane, and the
+  // oldest block goes once the pane holds more than PANE_LINES.
+  function flushLines() {
+    paneDue = false;
+    paneShownAt = performance.now();
+    if (!paneLines.length) return;
+    const pane = $('comm');
+    const touched = new Set();
+    for (const text of paneLines.slice(-PANE_LINES)) {
+      let chunk = paneChunks.at(-1);
+      if (!chunk || chunk.lines.length >= CHUNK_LINES) {
+        chunk = { lines: [], node: document.createElement('div') };
+        paneChunks.push(chunk);
+        pane.append(chunk.node);
+      }
+      chunk.lines.push(text);
+      touched.add(chunk);
+      ++paneCount;
+    }
+    paneLines = [];
+    for (const chunk of touched) chunk.node.textContent = chunk.lines.join('\n') + '\n';
+    while (paneCount > PANE_LINES) {
+      paneCount -= paneChunks[0].lines.length;
+      paneChunks.shift().node.remove();
+    }
+    // The next frame takes the pane to its new end.
+    paneScrollDue = paneFollows;
+    if (paneScrollDue) schedule();
+  }
+
+  function schedulePane() {
+    if (paneTimer || paneDue) return;
+    const wait = paneShownAt + PANE_EVERY_MS - performance.now();
+    if (wait <= 0) {
+      paneDue = true;
+      schedule();
+      return;
+    }
+    paneTimer = setTimeout(() => {
+      paneTimer = 0;
+      paneDue = true;
+      schedule();
+    }, wait);
+  }
+
+  // Done first in a frame, while the layout is still the last frame's, so that following the
+  // lines costs the browser no layout of its own.
+  function followLines() {
+    if (!paneScrollDue) return;
+    paneScrollDue = false;
+    const pane = $('comm');
+    pane.scrollTop = pane.scrollHeight;
+  }
+
+  function clearPane() {
+    paneLines = [];
+    paneChunks.length = 0;
+    paneCount = 0;
+    paneFollows = true;
+    paneScrollDue = false;
+    $('comm').textContent = '';
   }
 
   // The faceplate grows to 1.5 or 2 times its picture when the page is wide enough; the LCD's
@@ -82,12 +206,15 @@
     record.textContent = view.recording ? 'Stop recording' : 'Record';
   }
 
+  // The slider speaks the airspeed it gives, in the unit picked for typing one, then its reading.
   function showSensor(reading) {
     $('sensor-value').textContent = String(reading);
     if (!mod) return;
     const s = (unit) => mod._kv20_settled_speed(reading, unit);
     $('sensor-meaning').textContent =
       `shows ${s(UNIT.mph)} mph, ${s(UNIT.kt)} kt, ${s(UNIT.kmh)} km/h`;
+    const unit = Number($('unit').value);
+    $('sensor').setAttribute('aria-valuetext', `${s(unit)} ${UNIT_WORDS[unit]}, reading ${reading}`);
   }
 
   function result(text, kind) {
@@ -126,8 +253,9 @@
   const page = {
     frame(bytes) {
       frame.set(bytes);
-      paint();
-      describe();
+      frameDue = true;
+      wordsDue = true;
+      schedule();
     },
     lamp(lit) {
       const lamp = $('lamp');
@@ -136,15 +264,14 @@
     },
     line(text) {
       lines.push(text);
-      const pane = $('comm');
-      const follow = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4;
-      pane.append(text + '\n');
-      if (follow) pane.scrollTop = pane.scrollHeight;
+      paneLines.push(text);
+      schedulePane();
     },
     state(s) {
       view.state = s;
       showStatus();
-      describe();
+      wordsDue = true;
+      schedule();
     },
     // A scenario's inputs move the controls that stand for them.
     input(verb, value, scripted) {
@@ -190,9 +317,11 @@
     // A run starts: the instrument off, the clock at zero, the pane empty.
     run(scenario) {
       lines.length = 0;
-      $('comm').textContent = '';
+      clearPane();
       frame.fill(0);
       paint();
+      wordsDue = true;
+      schedule();
       page.lamp(1);
       view.state = 0;
       view.recording = false;
@@ -212,9 +341,16 @@
   };
   const key = (k) => give(VERB.key, k);
 
+  // As in the window, a click leaves ON and OFF without the focus, so a later Space or Enter
+  // cannot switch the instrument on again and lose its settings.
+  const powerClick = (verb) => (e) => {
+    if (e.detail !== 0) e.currentTarget.blur();
+    give(verb, 0);
+  };
+
   function wire() {
-    $('on').addEventListener('click', () => give(VERB.on, 0));
-    $('off').addEventListener('click', () => give(VERB.off, 0));
+    $('on').addEventListener('click', powerClick(VERB.on));
+    $('off').addEventListener('click', powerClick(VERB.off));
     $('key-f1').addEventListener('click', () => key(KEY.f1));
     $('key-f2').addEventListener('click', () => key(KEY.f2));
     $('key-push').addEventListener('click', () => key(KEY.push));
@@ -252,6 +388,22 @@
       showSensor(reading);
       give(VERB.sensor, reading);
     });
+    $('unit').addEventListener('change', () => showSensor(Number($('sensor').value)));
+    $('read-line').addEventListener('click', () => {
+      $('line-said').textContent = lines.length ? 'Latest line: ' + lines.at(-1) : 'No line yet';
+    });
+    // The user scrolling back stops the pane following the lines; back at the end, it follows.
+    // Only a scroll of the user's own counts: the oldest lines going move the pane too.
+    const pane = $('comm');
+    for (const type of ['wheel', 'touchmove', 'keydown', 'pointerdown']) {
+      pane.addEventListener(type, () => { paneTouchedAt = performance.now(); }, { passive: true });
+    }
+    pane.addEventListener('pointerdown', () => { paneHeld = true; });
+    document.addEventListener('pointerup', () => { paneHeld = false; });
+    pane.addEventListener('scroll', () => {
+      if (pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4) paneFollows = true;
+      else if (paneHeld || performance.now() - paneTouchedAt < 1000) paneFollows = false;
+    }, { passive: true });
     $('calibrate').addEventListener('change', (e) => give(VERB.calibrate, e.target.checked ? 1 : 0));
     $('keyfast').addEventListener('change', (e) => give(VERB.keyfast, e.target.checked ? 1 : 0));
     $('pause').addEventListener('click', () => mod._kv20_toggle_pause());
@@ -279,11 +431,12 @@
     pngOf(frame).then((blob) => download(`kv20-lcd-${++pngCount}.png`, blob));
   }
 
-  // The instrument's keys work wherever the focus is, except that a field being typed in or a
-  // focused slider keeps its own Return and arrows.
+  // F1 and F2 are the instrument's wherever the focus is. Enter pushes the knob unless a control
+  // has the focus (a button, a link, a field, a list, a file picker), which keeps Enter and Space
+  // for itself; Right and Left turn it unless a field, a list or the pane keeps its arrows.
   function onKey(e) {
-    const t = e.target;
-    const field = t instanceof HTMLElement && (t.matches('input[type=number], input[type=range], select, textarea'));
+    const t = e.target instanceof Element ? e.target : document.body;
+    if (e.altKey) return;
     if (e.ctrlKey || e.metaKey) {
       if (e.key === 'p' || e.key === 'P') {
         e.preventDefault();
@@ -297,10 +450,9 @@
     let k = 0;
     if (e.key === 'F1') k = KEY.f1;
     else if (e.key === 'F2') k = KEY.f2;
-    else if (field) return;
-    else if (e.key === 'Enter') k = KEY.push;
-    else if (e.key === 'ArrowRight') k = KEY.cw;
-    else if (e.key === 'ArrowLeft') k = KEY.ccw;
+    else if (e.key === 'Enter' && !t.closest(CONTROLS)) k = KEY.push;
+    else if (e.key === 'ArrowRight' && !t.closest(KEEP_ARROWS)) k = KEY.cw;
+    else if (e.key === 'ArrowLeft' && !t.closest(KEEP_ARROWS)) k = KEY.ccw;
     if (!k) return;
     e.preventDefault();
     key(k);
@@ -391,16 +543,17 @@
     passMicroseconds: (n) => mod._kv20_pass_us(n),
   };
 
-  window.kv20Start = () => {
-    wire();
-    fit();
-    showStatus();
-    createKv20({ page }).then((m) => {
-      mod = m;
-      showSensor(Number($('sensor').value));
-    });
-    if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-      navigator.serviceWorker.register('sw.js').catch(() => {});
-    }
-  };
+  // The module's loader came first (both scripts are deferred, so they run in order).
+  wire();
+  fit();
+  showStatus();
+  createKv20({ page }).then((m) => {
+    mod = m;
+    showSensor(Number($('sensor').value));
+    wordsDue = true;
+    schedule();
+  });
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 })();
