@@ -158,7 +158,8 @@ void Session::give_ramp_setting() {
 void Session::look_for_wait() {
     const Step wait = queue_.front();
     wait_looked_ = true;
-    const bool late = now_ >= wait.time + wait.within;
+    // No wait outlasts the longest run, however late the waits before it made it start.
+    const bool late = now_ >= std::min(wait.time + wait.within, MAX_TIME_MS);
     // The clock moves on every tick, the LCD far less often: what it has not met it cannot meet.
     // The lamp changes without the LCD.
     if (wait.verb != Verb::wait_lamp) {
@@ -170,10 +171,30 @@ void Session::look_for_wait() {
     queue_.pop_front();
     wait_looked_ = false;
     wait_seen_.reset();
-    const SimTime waited = met ? tick_at_or_after(now_) - wait.time : wait.within;
+    const SimTime waited = met ? tick_at_or_after(now_) - wait.time : now_ - wait.time;
     for (Step& later : queue_) later.time += waited;
-    if (met) return pass(wait, waited);
-    fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait), waited);
+    if (met) {
+        pass(wait, waited);
+    } else {
+        fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait),
+             waited);
+    }
+    drop_beyond_longest_run();
+}
+
+// However the waits push the steps after them, a run ends within the longest run a file may ask
+// for: the first step pushed beyond it fails, and it and the rest are not played.
+void Session::drop_beyond_longest_run() {
+    const auto beyond = std::find_if(queue_.begin(), queue_.end(),
+                                     [](const Step& s) { return s.time > MAX_TIME_MS; });
+    if (beyond == queue_.end()) return;
+    const Step first = *beyond;
+    const auto left = static_cast<std::size_t>(queue_.end() - beyond);
+    queue_.erase(beyond, queue_.end());
+    fail(first, "the waits before it pushed it to " + seconds_text(first.time) +
+                    ", beyond the longest run of " + seconds_text(MAX_TIME_MS) + ": it" +
+                    (left > 1 ? " and the " + std::to_string(left - 1) + " steps after it" : "") +
+                    " not played");
 }
 
 // Only the search, while waiting: what the screen shows instead is told only if it comes late.

@@ -160,6 +160,7 @@ class Session {
     void give_ramp_setting();
     void start_ramp(const Step& step);
     void look_for_wait();
+    void drop_beyond_longest_run();
     bool wait_met(const Step& wait) const;
     void give(const Step& step);
     void check(const Step& step);
