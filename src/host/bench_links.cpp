@@ -1,5 +1,7 @@
 #include "host/bench_links.h"
 
+#include <cstdio>
+
 #include "link/flightgear_link.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
@@ -23,6 +25,11 @@ std::unique_ptr<BenchLinks> BenchLinks::open(const LinkOptions& options, QString
             *error = QStringLiteral("--serial-tcp: %1").arg(why);
             return nullptr;
         }
+        // Told once when it pauses at the open-files limit, and once when it takes clients again.
+        connect(
+            links->tcp_.get(), &link::TcpFanout::accepting_changed, [](bool, const QString& what) {
+                std::fprintf(stderr, "kv20: --serial-tcp: %s\n", what.toLocal8Bit().constData());
+            });
     }
     if (options.flightgear) {
         links->flightgear_ = link::FlightGearLink::listen(
