@@ -18,13 +18,11 @@ namespace kv20::session {
 namespace {
 
 std::optional<std::string> read_file(const std::string& path, std::string& error) {
-    WholeFile file = read_whole_file(path);
+    WholeFile file = read_whole_file(path, SCENARIO_FILE_MAX_BYTES);
     if (file.folder) {
         error = "is a folder, not a scenario file";
-    } else if (file.open_errno != 0) {
-        error = "cannot be read (" + std::string(std::strerror(file.open_errno)) + ")";
     } else if (!file.bytes) {
-        error = "cannot be read";
+        error = file_problem(file);
     }
     return std::move(file.bytes);
 }
@@ -34,12 +32,13 @@ std::optional<ParseResult> read_and_parse(const std::string& path, std::string& 
     std::string why;
     const auto text = read_file(path, why);
     if (!text) {
-        error = path + ": " + why;
+        error = printable(path) + ": " + why;
         return std::nullopt;
     }
     ParseResult parsed = parse_scenario(*text);
     if (parsed.error) {
-        error = path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->what;
+        error =
+            printable(path) + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->what;
         return std::nullopt;
     }
     return parsed;
@@ -61,13 +60,15 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
         const std::filesystem::path picture = std::filesystem::path(script.folder) / step.text;
         std::error_code ec;
         if (!std::filesystem::exists(picture, ec)) {
-            error = path + ":" + std::to_string(step.line) + ": picture " + step.text +
-                    " is missing (looked for " + picture.string() + ")";
+            error = printable(path) + ":" + std::to_string(step.line) + ": picture " +
+                    printable(step.text) + " is missing (looked for " +
+                    printable(picture.string()) + ")";
             return std::nullopt;
         }
         const auto frame = read_lcd_picture(picture.string(), why, step.region);
         if (!frame) {
-            error = path + ":" + std::to_string(step.line) + ": picture " + step.text + ": " + why;
+            error = printable(path) + ":" + std::to_string(step.line) + ": picture " +
+                    printable(step.text) + ": " + why;
             return std::nullopt;
         }
         step.picture = static_cast<int>(script.pictures.size());
@@ -82,7 +83,7 @@ std::optional<std::vector<Step>> load_student(const std::string& path, std::stri
     ParseResult& parsed = *read;
     for (const Step& step : parsed.steps) {
         if (step.is_input()) continue;
-        error = path + ":" + std::to_string(step.line) +
+        error = printable(path) + ":" + std::to_string(step.line) +
                 ": a student's file holds only inputs "
                 "(on, off, key, switch, sensor, airspeed), not " +
                 std::string(verb_name(step.verb));

@@ -33,9 +33,9 @@ const char* other_picture_kind(const std::string& data) {
 
 std::optional<LcdFrame> read_lcd_picture(const std::string& path, std::string& error,
                                          const Region& part) {
-    const WholeFile file = read_whole_file(path);
+    const WholeFile file = read_whole_file(path, PICTURE_FILE_MAX_BYTES);
     if (!file.bytes) {
-        error = file.folder ? "is a folder, not a picture" : "cannot read " + path;
+        error = file.folder ? "is a folder, not a picture" : file_problem(file);
         return std::nullopt;
     }
     const std::string& data = *file.bytes;

@@ -91,7 +91,7 @@ TEST(Pictures, WhatIsNotAnLcdPictureIsRefusedWithItsReason) {
     }
     std::string error;
     EXPECT_FALSE(read_lcd_picture(dir.path("absent.pbm"), error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot be read (No such file or directory)");
 }
 
 }  // namespace
