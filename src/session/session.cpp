@@ -271,7 +271,7 @@ std::string Session::check_failure(const Step& step) const {
             return "expected the text \"" + step.text +
                    "\" somewhere on the LCD (all of it searched, in the three fonts, plain and "
                    "inverted); " +
-                   describe_texts_on_lcd(target_.shown_frame());
+                   described_.of(target_.shown_frame());
         default:
             return {};
     }

@@ -13,6 +13,7 @@
 
 #include "core/instrument.h"
 #include "session/scenario.h"
+#include "session/text_search.h"
 
 namespace kv20::session {
 
@@ -174,6 +175,8 @@ class Session {
     // The wait at the head of the file has looked at the LCD since it last changed.
     bool wait_looked_ = false;
     std::optional<LcdFrame> wait_seen_;  // the LCD as that wait last saw it
+    // What the LCD shows, read back for a failed text check's message.
+    mutable LcdDescription described_;
 };
 
 // Which pixels differ between two frames, for a screen check's message.

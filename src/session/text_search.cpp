@@ -143,13 +143,21 @@ struct Glyph {
     Stencil stencil;
 };
 
-std::vector<Glyph> glyphs_of(Style style) {
-    std::vector<Glyph> glyphs;
-    for (char c = ' '; c <= '~'; ++c) {
-        Glyph g{c, {}};
-        if (draw_stencil(style, std::string_view(&c, 1), g.stencil)) glyphs.push_back(g);
-    }
-    return glyphs;
+// Drawn once for the program's life: reading a screen back would otherwise draw every glyph of
+// every style again for each screen read.
+const std::vector<Glyph>& glyphs_of(Style style) {
+    static const std::array<std::vector<Glyph>, STYLES.size()> all = [] {
+        std::array<std::vector<Glyph>, STYLES.size()> glyphs;
+        for (Style each : STYLES) {
+            for (char c = ' '; c <= '~'; ++c) {
+                Glyph g{c, {}};
+                if (draw_stencil(each, std::string_view(&c, 1), g.stencil))
+                    glyphs[static_cast<std::size_t>(each)].push_back(g);
+            }
+        }
+        return glyphs;
+    }();
+    return all[static_cast<std::size_t>(style)];
 }
 
 const Glyph* glyph_at(const Columns& lcd, const std::vector<Glyph>& glyphs, int x, int y,
@@ -182,7 +190,7 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
     const Columns lcd = columns_of(frame);
     std::vector<ShownText> shown;
     for (Style style : STYLES) {
-        const std::vector<Glyph> glyphs = glyphs_of(style);
+        const std::vector<Glyph>& glyphs = glyphs_of(style);
         const int height = cell_height(style);
         for (int y = 0; y + height <= LCD_HEIGHT; ++y) {
             for (int x = 0; x < LCD_WIDTH;) {
@@ -208,6 +216,14 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     return shown;
+}
+
+const std::string& LcdDescription::of(const LcdFrame& frame) {
+    if (!frame_ || *frame_ != frame) {
+        text_ = describe_texts_on_lcd(frame);
+        frame_ = frame;
+    }
+    return text_;
 }
 
 std::string describe_texts_on_lcd(const LcdFrame& frame) {

@@ -4,6 +4,7 @@
 // pixel, at every place on the LCD, so a match is exactly what a screen would have drawn there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,16 @@ struct ShownText {
 std::vector<ShownText> texts_on_lcd(const LcdFrame& frame);
 // For a failure's message: "it shows \"EXIT\" (normal), ..." or that it shows no text at all.
 std::string describe_texts_on_lcd(const LcdFrame& frame);
+
+// The description of the frame last described, kept: a file that fails many text checks while
+// the screen stays the same reads the screen back once, not once per check.
+class LcdDescription {
+  public:
+    const std::string& of(const LcdFrame& frame);
+
+  private:
+    std::optional<LcdFrame> frame_;
+    std::string text_;
+};
 
 }  // namespace kv20::session
