@@ -143,28 +143,73 @@ struct Glyph {
     Stencil stencil;
 };
 
+// A style's glyphs sorted by the column that tells most of them apart, then by code: at a place on
+// the LCD only those whose telling column is the LCD's there can match, which leaves a few of the
+// ninety-five. (The first column would not do: most glyphs leave it blank, as a clear LCD is.)
+struct Font {
+    std::vector<Glyph> glyphs;
+    std::uint64_t mask = 0;
+    int key = 0;  // the telling column, counted from the glyph's left
+    std::uint64_t key_of(const Glyph& g) const {
+        return g.stencil.columns[static_cast<std::size_t>(key)];
+    }
+};
+
+int telling_column(const std::vector<Glyph>& glyphs) {
+    int narrowest = LCD_WIDTH;
+    for (const Glyph& g : glyphs) narrowest = std::min(narrowest, g.stencil.width);
+    int best = 0;
+    std::size_t most = 0;
+    for (int c = 0; c < narrowest; ++c) {
+        std::vector<std::uint64_t> values;
+        for (const Glyph& g : glyphs)
+            values.push_back(g.stencil.columns[static_cast<std::size_t>(c)]);
+        std::sort(values.begin(), values.end());
+        const auto distinct =
+            static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+        if (distinct > most) {
+            most = distinct;
+            best = c;
+        }
+    }
+    return best;
+}
+
 // Drawn once for the program's life: reading a screen back would otherwise draw every glyph of
 // every style again for each screen read.
-const std::vector<Glyph>& glyphs_of(Style style) {
-    static const std::array<std::vector<Glyph>, STYLES.size()> all = [] {
-        std::array<std::vector<Glyph>, STYLES.size()> glyphs;
+const Font& font_of(Style style) {
+    static const std::array<Font, STYLES.size()> all = [] {
+        std::array<Font, STYLES.size()> fonts;
         for (Style each : STYLES) {
+            Font& font = fonts[static_cast<std::size_t>(each)];
             for (char c = ' '; c <= '~'; ++c) {
                 Glyph g{c, {}};
-                if (draw_stencil(each, std::string_view(&c, 1), g.stencil))
-                    glyphs[static_cast<std::size_t>(each)].push_back(g);
+                if (draw_stencil(each, std::string_view(&c, 1), g.stencil)) {
+                    font.mask = g.stencil.mask;
+                    font.glyphs.push_back(g);
+                }
             }
+            font.key = telling_column(font.glyphs);
+            std::stable_sort(font.glyphs.begin(), font.glyphs.end(),
+                             [&font](const Glyph& a, const Glyph& b) {
+                                 return font.key_of(a) < font.key_of(b);
+                             });
         }
-        return glyphs;
+        return fonts;
     }();
     return all[static_cast<std::size_t>(style)];
 }
 
-const Glyph* glyph_at(const Columns& lcd, const std::vector<Glyph>& glyphs, int x, int y,
-                      bool blank_allowed) {
-    for (const Glyph& g : glyphs) {
-        if (g.code == ' ' && !blank_allowed) continue;
-        if (matches_at(lcd, g.stencil, x, y)) return &g;
+const Glyph* glyph_at(const Columns& lcd, const Font& font, int x, int y, bool blank_allowed) {
+    const int at_key = x + font.key;
+    const std::uint64_t shown =
+        at_key < LCD_WIDTH ? (lcd[static_cast<std::size_t>(at_key)] >> y) & font.mask : 0;
+    auto at = std::lower_bound(
+        font.glyphs.begin(), font.glyphs.end(), shown,
+        [&font](const Glyph& g, std::uint64_t column) { return font.key_of(g) < column; });
+    for (; at != font.glyphs.end() && font.key_of(*at) == shown; ++at) {
+        if (at->code == ' ' && !blank_allowed) continue;
+        if (matches_at(lcd, at->stencil, x, y)) return &*at;
     }
     return nullptr;
 }
@@ -190,11 +235,11 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
     const Columns lcd = columns_of(frame);
     std::vector<ShownText> shown;
     for (Style style : STYLES) {
-        const std::vector<Glyph>& glyphs = glyphs_of(style);
+        const Font& font = font_of(style);
         const int height = cell_height(style);
         for (int y = 0; y + height <= LCD_HEIGHT; ++y) {
             for (int x = 0; x < LCD_WIDTH;) {
-                const Glyph* first = glyph_at(lcd, glyphs, x, y, false);
+                const Glyph* first = glyph_at(lcd, font, x, y, false);
                 if (first == nullptr) {
                     ++x;
                     continue;
@@ -202,7 +247,7 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
                 std::string text;
                 int end = x;
                 for (const Glyph* g = first; g != nullptr && end < LCD_WIDTH;
-                     g = glyph_at(lcd, glyphs, end, y, true)) {
+                     g = glyph_at(lcd, font, end, y, true)) {
                     text += g->code;
                     end += g->stencil.width;
                 }
