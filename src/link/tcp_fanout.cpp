@@ -177,10 +177,12 @@ void TcpFanout::forget(Client* client) {
     }
 }
 
-std::size_t TcpFanout::unsent(const Client* client) {
+std::size_t TcpFanout::waiting_for(const Client* client) {
     int queued = 0;
-    // What the system holds that has not gone out; a stalled client's closed window keeps it.
-    if (ioctl(client->socket, SIOCOUTQNSD, &queued) != 0 || queued < 0) queued = 0;
+    // What the system holds for it, sent but not acknowledged or not sent at all: a stalled
+    // client's closed window keeps it there. What the client's own system has acknowledged is in
+    // its receive buffer, which no sender can see.
+    if (ioctl(client->socket, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
     return client->waiting.size() + static_cast<std::size_t>(queued);
 }
 
@@ -191,8 +193,13 @@ void TcpFanout::send(const std::uint8_t record[RECORD_BYTES]) {
     clients.reserve(clients_.size());
     for (const auto& c : clients_) clients.push_back(c.get());
     for (Client* client : clients) {
-        if (unsent(client) + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
+        if (waiting_for(client) + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
             ++dropped_;
+            // Reset rather than closed: a close would queue the end behind the bytes its closed
+            // window holds up, so the client would not see it until it read again, and the
+            // system would keep those bytes for minutes trying to deliver them.
+            const linger abort{1, 0};
+            setsockopt(client->socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             forget(client);
             continue;
         }

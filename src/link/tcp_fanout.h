@@ -7,8 +7,9 @@
 //
 // Any number of clients; each gets every record from its connection on, the same seven bytes as
 // the port. A client that stops reading is disconnected once more than MAX_BACKLOG bytes wait for
-// it, counting those the system holds unsent as well as ours, so it never holds up the instrument
-// or the other clients, whatever the rate. What clients send is read and thrown away.
+// it, counting those the system holds for it (unsent or unacknowledged) as well as ours, so it
+// never holds up the instrument or the other clients, whatever the rate. What clients send is
+// read and thrown away.
 //
 // When the program runs out of descriptors, accepting pauses (accepting_changed(false), once)
 // rather than waking for a connection it cannot take; it resumes when a client leaves, or at the
@@ -63,8 +64,8 @@ class TcpFanout : public QObject {
     void accept_clients();
     void pause_accepting(int error);
     void resume_accepting();
-    // Bytes written to the client that it has not taken: ours and the system's unsent ones.
-    static std::size_t unsent(const Client* client);
+    // Bytes for the client not yet in its hands: ours, and the system's unsent or unacknowledged.
+    static std::size_t waiting_for(const Client* client);
     void read_from(Client* client);
     // Hands the client's waiting bytes to the system, as many as it takes now.
     void write_to(Client* client);

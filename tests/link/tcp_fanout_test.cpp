@@ -174,7 +174,7 @@ TEST(TcpFanout, AThousandClientsComingAndGoingLeaveNoDescriptorBehind) {
 // A client that never reads, at the pace the instrument makes records: what the system holds
 // for it counts, so it is cut off after its own small receive buffer and 4 KiB more, not after
 // the megabytes the system would take on its behalf.
-TEST(TcpFanout, AClientThatNeverReadsIsCutOffOnceMoreThanFourKibAreUnsent) {
+TEST(TcpFanout, AClientThatNeverReadsIsCutOffOnceMoreThanFourKibWaitOnOurSide) {
     auto tcp = listening();
     ASSERT_TRUE(tcp);
     TcpClient stalled(tcp->port(), 4096);
