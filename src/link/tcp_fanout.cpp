@@ -195,11 +195,9 @@ void TcpFanout::send(const std::uint8_t record[RECORD_BYTES]) {
     for (Client* client : clients) {
         if (waiting_for(client) + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
             ++dropped_;
-            // Reset rather than closed: a close would queue the end behind the bytes its closed
-            // window holds up, so the client would not see it until it read again, and the
-            // system would keep those bytes for minutes trying to deliver them.
-            const linger abort{1, 0};
-            setsockopt(client->socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            // Closed, not reset: a reset would throw away the rest of a record already begun
+            // in its window. Its end waits behind the few KiB held for it, which the system
+            // gives up on after a while.
             forget(client);
             continue;
         }
