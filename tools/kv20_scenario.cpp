@@ -1,13 +1,17 @@
 // Runs scenario files headless: kv20_scenario FILE... [--student FILE] [--gif OUT.gif]
 // [--gif-scale N] [--lines FILE] [--report FILE]. The same runner as `kv20 --run FILE --headless`,
 // without the window's toolkit, for CI and for the examples' tests.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "session/headless.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     kv20::session::HeadlessOptions options;
     std::vector<std::string> files;
     bool bad = false;
@@ -45,4 +49,20 @@ int main(int argc, char** argv) {
         return kv20::session::EXIT_BAD_FILE;
     }
     return kv20::session::run_headless(files, options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file too big for the memory at hand ends the run with a word, not an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kv20_scenario: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "kv20_scenario: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "kv20_scenario: an unknown error ended the run\n";
+    }
+    return kv20::session::EXIT_BAD_FILE;
 }

@@ -134,36 +134,32 @@ std::unique_ptr<link::BenchLinks> open_links(const link::LinkOptions& asked) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLineResult command = parse_command_line(arguments);
+    const CommandLineResult command = parse_command_line(command_line_arguments(argc, argv));
     if (command.done) {
         std::fputs(command.message.toLocal8Bit().constData(),
                    command.exit_code == 0 ? stdout : stderr);
         return command.exit_code;
     }
     const CommandLine& asked = command.options;
-    if (asked.headless && !asked.run_file.isEmpty()) {
+    if (asked.headless && !asked.run_file.empty()) {
         session::HeadlessOptions headless;
-        headless.gif_path = asked.gif_file.toStdString();
+        headless.gif_path = asked.gif_file;
         headless.gif_scale = asked.gif_scale;
-        headless.student_path = asked.student_file.toStdString();
-        headless.lines_path = asked.lines_file.toStdString();
-        headless.report_path = asked.report_file.toStdString();
-        headless.record_path = asked.record_file.toStdString();
-        std::vector<std::string> files;
-        for (const QString& file : asked.run_files) files.push_back(file.toStdString());
-        return session::run_headless(files, headless, std::cout, std::cerr);
+        headless.student_path = asked.student_file;
+        headless.lines_path = asked.lines_file;
+        headless.report_path = asked.report_file;
+        headless.record_path = asked.record_file;
+        return session::run_headless(asked.run_files, headless, std::cout, std::cerr);
     }
     RunOptions options;
     options.switch_on = asked.switch_on;
     options.busy_loop = asked.busy_loop;
     options.plan.rate = asked.rate;
-    options.plan.record_path = asked.record_file.toStdString();
-    options.plan.lines_path = asked.lines_file.toStdString();
-    if (!asked.run_file.isEmpty()) {
+    options.plan.record_path = asked.record_file;
+    options.plan.lines_path = asked.lines_file;
+    if (!asked.run_file.empty()) {
         session::DiskFiles files;
-        auto script = session::load_script(asked.run_file.toStdString(), files);
+        auto script = session::load_script(asked.run_file, files);
         if (!script) {
             std::fprintf(stderr, "%s\n", script.error().c_str());
             return session::EXIT_BAD_FILE;

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <string_view>
 
 namespace kv20::host {
 
@@ -25,7 +26,74 @@ const char* const DESCRIPTION =
     "  Ctrl+S             save the LCD as a PNG in the current folder\n"
     "  Ctrl+Shift+C       copy the LCD to the clipboard";
 
+// The lone surrogates that stand for bytes outside UTF-8 (0x80 to 0xFF; ASCII is always UTF-8).
+constexpr char16_t ESCAPED_BYTE = 0xDC00;
+
+// The length of the well-formed UTF-8 character at bytes[at], or 0: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF, so that only what UTF-8 allows is decoded.
+std::size_t utf8_sequence(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + n > bytes.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
+    return n;
+}
+
 }  // namespace
+
+QStringList command_line_arguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view bytes(argv[i]);
+        QString text;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = utf8_sequence(bytes, at);
+            if (n == 0) {
+                text += QChar(ESCAPED_BYTE + static_cast<unsigned char>(bytes[at]));
+                ++at;
+                continue;
+            }
+            text += QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(n));
+            at += n;
+        }
+        arguments << text;
+    }
+    return arguments;
+}
+
+std::string argument_bytes(const QString& argument) {
+    std::string bytes;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const char16_t unit = argument[i].unicode();
+        if (unit >= ESCAPED_BYTE + 0x80 && unit <= ESCAPED_BYTE + 0xFF) {
+            bytes += static_cast<char>(unit - ESCAPED_BYTE);
+            continue;
+        }
+        const bool pair = QChar::isHighSurrogate(unit) && i + 1 < argument.size() &&
+                          argument[i + 1].isLowSurrogate();
+        bytes += argument.mid(i, pair ? 2 : 1).toStdString();
+        if (pair) ++i;
+    }
+    return bytes;
+}
 
 QString program_version() {
     return QStringLiteral(KV20_VERSION);
@@ -165,14 +233,23 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         }
         *target = where;
     }
-    result.options.run_file = parser.value(run);
-    result.options.run_files = parser.values(run);
-    result.options.student_file = parser.value(student);
-    result.options.lines_file = parser.value(lines);
-    result.options.report_file = parser.value(report);
+    // An empty name would be no file at all: a run of nothing, or output silently not written.
+    for (const QCommandLineOption* file : {&run, &gif, &record, &student, &lines, &report}) {
+        for (const QString& name : parser.values(*file)) {
+            if (name.isEmpty()) {
+                return refuse(QStringLiteral("--%1 needs a file name.").arg(file->names().first()));
+            }
+        }
+    }
+    result.options.run_file = argument_bytes(parser.value(run));
+    for (const QString& file : parser.values(run))
+        result.options.run_files.push_back(argument_bytes(file));
+    result.options.student_file = argument_bytes(parser.value(student));
+    result.options.lines_file = argument_bytes(parser.value(lines));
+    result.options.report_file = argument_bytes(parser.value(report));
     result.options.headless = parser.isSet(headless);
-    result.options.gif_file = parser.value(gif);
-    result.options.record_file = parser.value(record);
+    result.options.gif_file = argument_bytes(parser.value(gif));
+    result.options.record_file = argument_bytes(parser.value(record));
     if (parser.isSet(rate)) {
         bool number = false;
         result.options.rate = parser.value(rate).toDouble(&number);
@@ -182,7 +259,7 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
                               .arg(parser.value(rate)));
         }
     }
-    const bool fast = result.options.headless && !result.options.run_file.isEmpty();
+    const bool fast = result.options.headless && !result.options.run_file.empty();
     if (result.options.headless && !fast && !parser.isSet(on)) {
         return refuse(QStringLiteral(
             "--headless needs --run FILE, or --on to run the instrument in real time."));
@@ -223,11 +300,6 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     }
     if ((parser.isSet(report) || parser.isSet(student)) && !fast) {
         return refuse(QStringLiteral("--report and --student need --headless and --run FILE."));
-    }
-    for (const QCommandLineOption* file : {&student, &lines, &report}) {
-        if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
-            return refuse(QStringLiteral("--%1 needs a file name.").arg(file->names().first()));
-        }
     }
     return result;
 }

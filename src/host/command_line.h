@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 #include "link/bench_links.h"
 
@@ -20,17 +22,18 @@ struct CommandLine {
     // Scenarios: play FILE (in the window, or with headless as fast as it can without one),
     // write its animation, record the session into a file, run the clock at a rate. Headless
     // without a file runs the instrument in real time with no display, for its links.
-    QString run_file;
+    // File names are the bytes given, whatever the locale makes of them.
+    std::string run_file;
     bool headless = false;
-    QString gif_file;
-    QString record_file;
+    std::string gif_file;
+    std::string record_file;
     double rate = 1.0;
     // More of the same: every --run (several only with headless), a student's inputs for a
     // lesson, the telemetry lines with their times, a JUnit report, the animation's scale.
-    QStringList run_files;
-    QString student_file;
-    QString lines_file;
-    QString report_file;
+    std::vector<std::string> run_files;
+    std::string student_file;
+    std::string lines_file;
+    std::string report_file;
     int gif_scale = 2;
     // Whether the window runs on the session's clock (everything but --busy-loop).
     bool session_clock() const { return !busy_loop; }
@@ -47,6 +50,12 @@ struct CommandLineResult {
 
 // arguments[0] is the program's name, as in argv.
 CommandLineResult parse_command_line(const QStringList& arguments);
+
+// argv as text that keeps every byte: UTF-8 is decoded, and each byte of anything else (a file
+// name in Latin-1, say) becomes the lone surrogate U+DC80 + byte, which no text decodes to, so
+// argument_bytes() gives the very bytes back.
+QStringList command_line_arguments(int argc, const char* const* argv);
+std::string argument_bytes(const QString& argument);
 
 QString program_version();
 

@@ -1,5 +1,7 @@
 #include "link/bench_links.h"
 
+#include <cstdio>
+
 #include "link/flightgear_link.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
@@ -21,6 +23,11 @@ session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions&
         if (!links->tcp_) {
             return session::failure("--serial-tcp: " + why.toStdString());
         }
+        // Told once when it pauses at the open-files limit, and once when it takes clients again.
+        connect(
+            links->tcp_.get(), &link::TcpFanout::accepting_changed, [](bool, const QString& what) {
+                std::fprintf(stderr, "kv20: --serial-tcp: %s\n", what.toLocal8Bit().constData());
+            });
     }
     if (options.flightgear) {
         links->flightgear_ = FlightGearLink::listen(

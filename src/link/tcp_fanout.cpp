@@ -1,13 +1,17 @@
 #include "link/tcp_fanout.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "link/bound_socket.h"
 
@@ -38,13 +42,20 @@ std::unique_ptr<TcpFanout> TcpFanout::listen(const QString& host, quint16 port, 
 }
 
 TcpFanout::TcpFanout(int socket, quint16 port)
-    : socket_(socket), port_(port), incoming_(new QSocketNotifier(socket, QSocketNotifier::Read)) {
+    : socket_(socket),
+      port_(port),
+      incoming_(new QSocketNotifier(socket, QSocketNotifier::Read)),
+      retry_(new QTimer) {
     connect(incoming_, &QSocketNotifier::activated, this, &TcpFanout::accept_clients);
+    // A descriptor freed elsewhere in the program is noticed by trying again now and then.
+    retry_->setInterval(1000);
+    connect(retry_, &QTimer::timeout, this, &TcpFanout::resume_accepting);
 }
 
 TcpFanout::~TcpFanout() {
     clients_.clear();
     bury();
+    delete retry_;
     delete incoming_;
     close(socket_);
 }
@@ -66,7 +77,19 @@ void TcpFanout::accept_clients() {
         const int fd = accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // none left (or none can be taken now; the notifier fires again)
+            // Out of descriptors or memory: the connection stays queued and the listening socket
+            // readable, so the notifier would wake the program again at once, for ever.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                pause_accepting(errno);
+                return;
+            }
+            if (!accepting_) {
+                retry_->stop();
+                accepting_ = true;
+                emit accepting_changed(
+                    true, QStringLiteral("TCP clients are taken on port %1 again").arg(port_));
+            }
+            return;  // none left
         }
         // Each record goes out as it is made rather than waiting to fill a segment.
         const int yes = 1;
@@ -82,6 +105,23 @@ void TcpFanout::accept_clients() {
         clients_.push_back(std::move(client));
         emit clients_changed(client_count());
     }
+}
+
+void TcpFanout::pause_accepting(int error) {
+    incoming_->setEnabled(false);
+    retry_->start();
+    if (!accepting_) return;
+    accepting_ = false;
+    emit accepting_changed(false,
+                           QStringLiteral("no more TCP clients are taken on port %1 for now: %2")
+                               .arg(port_)
+                               .arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void TcpFanout::resume_accepting() {
+    if (accepting_) return;
+    incoming_->setEnabled(true);
+    accept_clients();
 }
 
 void TcpFanout::read_from(Client* client) {
@@ -130,6 +170,20 @@ void TcpFanout::forget(Client* client) {
     gone_.push_back(std::move(*at));
     clients_.erase(at);
     emit clients_changed(client_count());
+    // Its descriptor is free again for one that waits; taken from the event loop, since this may
+    // run inside the client's own notifier, which accepting would bury.
+    if (!accepting_) {
+        QMetaObject::invokeMethod(this, &TcpFanout::resume_accepting, Qt::QueuedConnection);
+    }
+}
+
+std::size_t TcpFanout::waiting_for(const Client* client) {
+    int queued = 0;
+    // What the system holds for it, sent but not acknowledged or not sent at all: a stalled
+    // client's closed window keeps it there. What the client's own system has acknowledged is in
+    // its receive buffer, which no sender can see.
+    if (ioctl(client->socket, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+    return client->waiting.size() + static_cast<std::size_t>(queued);
 }
 
 void TcpFanout::send(const std::uint8_t record[RECORD_BYTES]) {
@@ -139,8 +193,11 @@ void TcpFanout::send(const std::uint8_t record[RECORD_BYTES]) {
     clients.reserve(clients_.size());
     for (const auto& c : clients_) clients.push_back(c.get());
     for (Client* client : clients) {
-        if (client->waiting.size() + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
+        if (waiting_for(client) + RECORD_BYTES > static_cast<std::size_t>(MAX_BACKLOG)) {
             ++dropped_;
+            // Closed, not reset: a reset would throw away the rest of a record already begun
+            // in its window. Its end waits behind the few KiB held for it, which the system
+            // gives up on after a while.
             forget(client);
             continue;
         }

@@ -104,12 +104,12 @@ Status write_file_whole(const std::string& path, std::string_view bytes) {
     return done;
 }
 
+// Up to the largest file a run reads (a scenario); a picture's own limit is the loader's.
 Result<std::string> DiskFiles::read(const std::string& name) {
-    WholeFile file = read_whole_file(name);
+    WholeFile file = read_whole_file(name, SCENARIO_FILE_MAX_BYTES);
     if (file.folder) return failure("is a folder, not a file");
     if (file.open_errno == ENOENT) return failure("no such file");
-    if (file.open_errno != 0) return failure("cannot be read (" + why(file.open_errno) + ")");
-    if (!file.bytes) return failure("cannot be read");
+    if (!file.bytes) return failure(file_problem(file));
     return std::move(*file.bytes);
 }
 

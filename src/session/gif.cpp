@@ -21,7 +21,6 @@ namespace {
 constexpr SimTime MS_PER_UNIT = 10;
 constexpr SimTime LONGEST_DELAY = 65535;  // the field is 16 bits
 // The caption strip: a dark rule, then lines of the normal font 9 rows apart.
-constexpr int CAPTION_CHARS = LCD_WIDTH / 8;
 constexpr int CAPTION_LINE_ROWS = 9;
 constexpr int CAPTION_RULE_ROWS = 2;
 constexpr GifPixelType CLEAR_INDEX = 0;
@@ -32,39 +31,8 @@ GifColorType colour(std::uint32_t rgb) {
             static_cast<GifByteType>(rgb)};
 }
 
-// The caption in lines of the normal font, broken between words; what the font lacks is a '?'.
-std::vector<std::string> caption_lines(const std::string& text) {
-    std::string ascii;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 && (c & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-        ascii += c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';
-    }
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t i = 0;
-    while (i < ascii.size()) {
-        const std::size_t space = ascii.find(' ', i);
-        std::string word =
-            ascii.substr(i, space == std::string::npos ? std::string::npos : space - i);
-        i = space == std::string::npos ? ascii.size() : space + 1;
-        if (word.empty()) continue;
-        while (word.size() > CAPTION_CHARS) {
-            if (!line.empty()) lines.push_back(std::move(line));
-            line.clear();
-            lines.push_back(word.substr(0, CAPTION_CHARS));
-            word.erase(0, CAPTION_CHARS);
-        }
-        if (!line.empty() && line.size() + 1 + word.size() > CAPTION_CHARS) {
-            lines.push_back(std::move(line));
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
-}
+// The strip's lines are this many characters of the normal font.
+constexpr std::size_t CAPTION_CHARS = LCD_WIDTH / 8;
 
 // One picture of the animation in LCD pixels: the LCD, then the caption strip if the run has one.
 class Canvas {
@@ -83,7 +51,7 @@ class Canvas {
         copy_rows(entry.frame, 0, 0, LCD_HEIGHT);
         if (strip_lines_ == 0) return;
         for (int x = 0; x < LCD_WIDTH; ++x) put(x, LCD_HEIGHT, true);
-        const std::vector<std::string> lines = caption_lines(entry.caption);
+        const std::vector<std::string>& lines = entry.caption;
         for (int i = 0; i < strip_lines_ && i < static_cast<int>(lines.size()); ++i) {
             LcdFrame scratch{};
             text_normal(scratch, 1, 1, lines[static_cast<std::size_t>(i)].c_str(),
@@ -201,8 +169,7 @@ class GifFile {
 std::string write_gif(const std::string& path, const FrameLog& log, SimTime end, int scale) {
     const auto& entries = log.entries();
     std::size_t strip_lines = 0;
-    for (const FrameLog::Entry& e : entries)
-        strip_lines = std::max(strip_lines, caption_lines(e.caption).size());
+    for (const FrameLog::Entry& e : entries) strip_lines = std::max(strip_lines, e.caption.size());
     Canvas canvas(static_cast<int>(strip_lines));
     GifFile gif(path, std::clamp(scale, 1, GIF_SCALE_MAX), canvas.height());
     if (!gif.ok()) return gif.error();

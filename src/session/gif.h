@@ -1,7 +1,9 @@
 // An animated GIF of the LCD over a run, with the run's simulated timing.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lcd/frame.h"
@@ -17,7 +19,7 @@ class FrameLog {
     struct Entry {
         SimTime time;
         LcdFrame frame;
-        std::string caption;
+        std::vector<std::string> caption;  // as gif_caption_lines lays it out
         bool operator==(const Entry&) const = default;
     };
     void add(SimTime time, const LcdFrame& frame);
@@ -29,8 +31,16 @@ class FrameLog {
 
     std::vector<Entry> entries_;
     LcdFrame frame_{};
-    std::string caption_;
+    std::vector<std::string> caption_;
 };
+
+// The caption strip holds this many lines, so that the picture keeps its size however long the
+// text: a GIF's height is 16 bits, and a picture taller than its header says is cut by viewers.
+inline constexpr std::size_t GIF_CAPTION_LINES = 3;
+// A caption as the strip shows it: lines of the normal font's 14 characters, broken between words
+// (a longer word anywhere), what the font lacks as '?'; text beyond the last line is cut, and the
+// last line ends in "..." to say so.
+std::vector<std::string> gif_caption_lines(std::string_view text);
 
 inline constexpr int GIF_SCALE_DEFAULT = 2;
 inline constexpr int GIF_SCALE_MAX = 8;

@@ -3,7 +3,7 @@
 
 namespace kv20::session {
 
-std::string write_gif(const std::string&, const FrameLog&, SimTime) {
+std::string write_gif(const std::string&, const FrameLog&, SimTime, int) {
     return "this build writes no GIF animations";
 }
 

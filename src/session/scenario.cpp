@@ -144,6 +144,13 @@ bool is_control(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
+// U+0080 to U+009F written in UTF-8: controls too, which some terminals obey (U+009B starts an
+// escape sequence as ESC [ does).
+bool is_c1_control(std::string_view s, std::size_t i, std::size_t n) {
+    return n == 2 && static_cast<unsigned char>(s[i]) == 0xC2 &&
+           static_cast<unsigned char>(s[i + 1]) < 0xA0;
+}
+
 std::string quoted(std::string_view s) {
     constexpr std::size_t shown = 40;
     std::string q = "\"";
@@ -434,11 +441,15 @@ class LineParser {
                 ++i;
             } else if (c < 0x80 && !is_control(c)) {
                 step.text += text[i++];
-            } else if (const std::size_t n = c >= 0x80 ? utf8_length(text, i) : 0; n > 0) {
+            } else if (const std::size_t n = c >= 0x80 ? utf8_length(text, i) : 0;
+                       n > 0 && !is_c1_control(text, i, n)) {
                 step.text += text.substr(i, n);
                 i += n;
             } else {
-                return fail("say takes printable text; " + printable(text.substr(i, 1)) +
+                // A C1 control is named whole, as the two bytes UTF-8 writes it in.
+                const std::size_t bad =
+                    std::max<std::size_t>(1, c >= 0x80 ? utf8_length(text, i) : 1);
+                return fail("say takes printable text; " + printable(text.substr(i, bad)) +
                             " is not");
             }
         }
@@ -527,7 +538,8 @@ std::string printable(std::string_view bytes) {
     std::string s;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        const std::size_t n = c >= 0x80 ? utf8_length(bytes, i) : (is_control(c) ? 0 : 1);
+        std::size_t n = c >= 0x80 ? utf8_length(bytes, i) : (is_control(c) ? 0 : 1);
+        if (is_c1_control(bytes, i, n)) n = 0;
         if (n > 0) {
             s += bytes.substr(i, n);
             i += n;

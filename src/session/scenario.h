@@ -119,8 +119,8 @@ struct ParseResult {
 // ".5", and anything that is not a plain decimal number.
 ParseResult parse_scenario(std::string_view text);
 
-// Bytes from a file made safe to print: control bytes, DEL and bytes that are not UTF-8 as \xNN,
-// well-formed UTF-8 as it is.
+// Bytes from a file made safe to print: control bytes (C0, DEL and the C1 controls U+0080 to
+// U+009F) and bytes that are not UTF-8 as \xNN, each byte of them, well-formed UTF-8 as it is.
 std::string printable(std::string_view bytes);
 // Runs of blanks and tabs as one blank, none at either end: how telemetry lines compare.
 std::string collapse_blanks(std::string_view text);

@@ -1,6 +1,7 @@
 #include "session/script_loader.h"
 
 #include "session/picture.h"
+#include "session/whole_file.h"
 
 namespace kv20::session {
 
@@ -12,8 +13,9 @@ std::string folder_of(const std::string& path) {
 
 namespace {
 
+// File names come from anyone: a control byte in one must not reach a terminal as it is.
 std::string at_line(const std::string& path, int line) {
-    return path + ":" + std::to_string(line) + ": ";
+    return printable(path) + ":" + std::to_string(line) + ": ";
 }
 
 Result<std::vector<Step>> parse(const std::string& path, std::string_view text) {
@@ -24,7 +26,7 @@ Result<std::vector<Step>> parse(const std::string& path, std::string_view text) 
 
 Result<std::vector<Step>> read_and_parse(const std::string& path, RunFiles& files) {
     const auto text = files.read(path);
-    if (!text) return failure(path + ": " + text.error());
+    if (!text) return failure(printable(path) + ": " + text.error());
     return parse(path, *text);
 }
 
@@ -39,10 +41,20 @@ Result<Script> load_script_text(const std::string& path, std::string_view text, 
     script.steps = std::move(*steps);
     for (Step& step : script.steps) {
         if (!step.compares_screen()) continue;
-        const std::string where = at_line(path, step.line) + "picture " + step.text;
+        const std::string where = at_line(path, step.line) + "picture " + printable(step.text);
         const std::string picture = in_folder(script.folder, step.text);
         const auto bytes = files.read(picture);
-        if (!bytes) return failure(where + ": " + bytes.error() + " (looked for " + picture + ")");
+        if (!bytes) {
+            // Where a missing picture was looked for tells a wrong folder from a wrong name.
+            const bool missing = bytes.error() == "no such file";
+            return failure(where + ": " + bytes.error() +
+                           (missing ? " (looked for " + printable(picture) + ")" : ""));
+        }
+        if (bytes->size() > PICTURE_FILE_MAX_BYTES) {
+            return failure(where + ": is larger than " +
+                           std::to_string(PICTURE_FILE_MAX_BYTES >> 20) +
+                           " MiB, the most read from a picture");
+        }
         const auto frame = frame_from_picture_bytes(picture, *bytes, step.region);
         if (!frame) return failure(where + ": " + frame.error());
         step.picture = static_cast<int>(script.pictures.size());
@@ -53,7 +65,7 @@ Result<Script> load_script_text(const std::string& path, std::string_view text, 
 
 Result<Script> load_script(const std::string& path, RunFiles& files) {
     const auto text = files.read(path);
-    if (!text) return failure(path + ": " + text.error());
+    if (!text) return failure(printable(path) + ": " + text.error());
     return load_script_text(path, *text, files);
 }
 

@@ -382,7 +382,7 @@ std::string Session::check_failure(const Step& step) const {
             return "expected the text \"" + step.text +
                    "\" somewhere on the LCD (all of it searched, in the three fonts, plain and "
                    "inverted); " +
-                   describe_texts_on_lcd(target_.shown_frame());
+                   described_.of(target_.shown_frame());
         case Verb::expect_no_text: {
             const auto found = find_text_on_lcd(target_.shown_frame(), step.text, TextLook::any);
             if (!found) return {};

@@ -14,6 +14,7 @@
 #include "core/instrument.h"
 #include "session/run_files.h"
 #include "session/scenario.h"
+#include "session/text_search.h"
 
 namespace kv20::session {
 
@@ -198,6 +199,8 @@ class Session {
         bool dark = false;
     };
     std::vector<LampWatch> lamp_watches_;
+    // What the LCD shows, read back for a failed text check's message.
+    mutable LcdDescription described_;
 };
 
 // Which pixels differ between two frames, for a screen check's message.

@@ -151,51 +151,73 @@ struct Glyph {
     Stencil stencil;
 };
 
-// A style's glyphs, sorted by the top eight rows of their first three columns: only the few
-// glyphs that begin as the LCD does at a place can match there, so reading a screen tries those
-// alone (in the order of their codes, as a search through all of them would find them).
-struct GlyphSet {
+// A style's glyphs sorted by the column that tells most of them apart, then by code: at a place on
+// the LCD only those whose telling column is the LCD's there can match, which leaves a few of the
+// ninety-five. (The first column would not do: most glyphs leave it blank, as a clear LCD is.)
+struct Font {
     std::vector<Glyph> glyphs;
-    std::array<std::vector<const Glyph*>, 256> by_start;
+    std::uint64_t mask = 0;
+    int key = 0;  // the telling column, counted from the glyph's left
+    std::uint64_t key_of(const Glyph& g) const {
+        return g.stencil.columns[static_cast<std::size_t>(key)];
+    }
 };
 
-constexpr int KEY_COLUMNS = 3;
-
-std::uint8_t start_key(const std::uint64_t (&columns)[KEY_COLUMNS]) {
-    unsigned key = 0;
-    for (std::uint64_t c : columns) key = key * 31u + static_cast<unsigned>(c & 0xFF);
-    return static_cast<std::uint8_t>(key);
-}
-
-std::unique_ptr<GlyphSet> glyphs_of(Style style) {
-    auto set = std::make_unique<GlyphSet>();
-    for (char c = ' '; c <= '~'; ++c) {
-        Glyph g{c, {}};
-        if (draw_stencil(style, std::string_view(&c, 1), g.stencil)) set->glyphs.push_back(g);
+int telling_column(const std::vector<Glyph>& glyphs) {
+    int narrowest = LCD_WIDTH;
+    for (const Glyph& g : glyphs) narrowest = std::min(narrowest, g.stencil.width);
+    int best = 0;
+    std::size_t most = 0;
+    for (int c = 0; c < narrowest; ++c) {
+        std::vector<std::uint64_t> values;
+        for (const Glyph& g : glyphs)
+            values.push_back(g.stencil.columns[static_cast<std::size_t>(c)]);
+        std::sort(values.begin(), values.end());
+        const auto distinct =
+            static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+        if (distinct > most) {
+            most = distinct;
+            best = c;
+        }
     }
-    for (const Glyph& g : set->glyphs) {
-        const std::uint64_t start[KEY_COLUMNS] = {g.stencil.columns[0], g.stencil.columns[1],
-                                                  g.stencil.columns[2]};
-        set->by_start[start_key(start)].push_back(&g);
-    }
-    return set;
+    return best;
 }
 
-// Drawn once per style, on first use: a screen is read again and again.
-const GlyphSet* glyph_set(Style style) {
-    static std::array<std::unique_ptr<GlyphSet>, STYLES.size()> sets;
-    std::unique_ptr<GlyphSet>& set = sets[static_cast<std::size_t>(style)];
-    if (!set) set = glyphs_of(style);
-    return set.get();
+// Drawn once for the program's life: reading a screen back would otherwise draw every glyph of
+// every style again for each screen read.
+const Font& font_of(Style style) {
+    static const std::array<Font, STYLES.size()> all = [] {
+        std::array<Font, STYLES.size()> fonts;
+        for (Style each : STYLES) {
+            Font& font = fonts[static_cast<std::size_t>(each)];
+            for (char c = ' '; c <= '~'; ++c) {
+                Glyph g{c, {}};
+                if (draw_stencil(each, std::string_view(&c, 1), g.stencil)) {
+                    font.mask = g.stencil.mask;
+                    font.glyphs.push_back(g);
+                }
+            }
+            font.key = telling_column(font.glyphs);
+            std::stable_sort(font.glyphs.begin(), font.glyphs.end(),
+                             [&font](const Glyph& a, const Glyph& b) {
+                                 return font.key_of(a) < font.key_of(b);
+                             });
+        }
+        return fonts;
+    }();
+    return all[static_cast<std::size_t>(style)];
 }
 
-const Glyph* glyph_at(const Columns& lcd, const GlyphSet& set, int x, int y, bool blank_allowed) {
-    std::uint64_t start[KEY_COLUMNS];
-    for (int c = 0; c < KEY_COLUMNS; ++c)
-        start[c] = x + c < LCD_WIDTH ? lcd[static_cast<std::size_t>(x + c)] >> y : 0;
-    for (const Glyph* g : set.by_start[start_key(start)]) {
-        if (g->code == ' ' && !blank_allowed) continue;
-        if (matches_at(lcd, g->stencil, x, y)) return g;
+const Glyph* glyph_at(const Columns& lcd, const Font& font, int x, int y, bool blank_allowed) {
+    const int at_key = x + font.key;
+    const std::uint64_t shown =
+        at_key < LCD_WIDTH ? (lcd[static_cast<std::size_t>(at_key)] >> y) & font.mask : 0;
+    auto at = std::lower_bound(
+        font.glyphs.begin(), font.glyphs.end(), shown,
+        [&font](const Glyph& g, std::uint64_t column) { return font.key_of(g) < column; });
+    for (; at != font.glyphs.end() && font.key_of(*at) == shown; ++at) {
+        if (at->code == ' ' && !blank_allowed) continue;
+        if (matches_at(lcd, at->stencil, x, y)) return &*at;
     }
     return nullptr;
 }
@@ -235,11 +257,11 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
     const Columns lcd = columns_of(frame);
     std::vector<ShownText> shown;
     for (Style style : STYLES) {
-        const GlyphSet* glyphs = glyph_set(style);
+        const Font& font = font_of(style);
         const int height = cell_height(style);
         for (int y = 0; y + height <= LCD_HEIGHT; ++y) {
             for (int x = 0; x < LCD_WIDTH;) {
-                const Glyph* first = glyph_at(lcd, *glyphs, x, y, false);
+                const Glyph* first = glyph_at(lcd, font, x, y, false);
                 if (first == nullptr) {
                     ++x;
                     continue;
@@ -247,7 +269,7 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
                 std::string text;
                 int end = x;
                 for (const Glyph* g = first; g != nullptr && end < LCD_WIDTH;
-                     g = glyph_at(lcd, *glyphs, end, y, true)) {
+                     g = glyph_at(lcd, font, end, y, true)) {
                     text += g->code;
                     end += g->stencil.width;
                 }
@@ -261,6 +283,14 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     return shown;
+}
+
+const std::string& LcdDescription::of(const LcdFrame& frame) {
+    if (!frame_ || *frame_ != frame) {
+        text_ = describe_texts_on_lcd(frame);
+        frame_ = frame;
+    }
+    return text_;
 }
 
 std::string describe_texts_on_lcd(const LcdFrame& frame) {

@@ -39,4 +39,15 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame);
 // For a failure's message: "it shows \"EXIT\" (normal), ..." or that it shows no text at all.
 std::string describe_texts_on_lcd(const LcdFrame& frame);
 
+// The description of the frame last described, kept: a file that fails many text checks while
+// the screen stays the same reads the screen back once, not once per check.
+class LcdDescription {
+  public:
+    const std::string& of(const LcdFrame& frame);
+
+  private:
+    std::optional<LcdFrame> frame_;
+    std::string text_;
+};
+
 }  // namespace kv20::session

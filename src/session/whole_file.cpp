@@ -1,29 +1,108 @@
 #include "session/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <cstdint>
+#include <cstring>
 
 namespace kv20::session {
 
-WholeFile read_whole_file(const std::string& path) {
-    WholeFile result;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        result.folder = true;
-        return result;
+namespace {
+
+const char* kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string size_text(std::size_t bytes) {
+    if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Closes the descriptor whichever way the reading ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+};
+
+}  // namespace
+
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
+    WholeFile result;
+    // Non-blocking, so that a FIFO opens at once whether or not anyone writes to it; what it is
+    // is then asked of the descriptor itself, so nothing can be swapped in between.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
         result.open_errno = errno;
         return result;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (!file.bad()) result.bytes = bytes.str();
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0) {
+        result.open_errno = errno;
+        return result;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        result.folder = true;
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.not_regular = kind_of(status.st_mode);
+        return result;
+    }
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+        result.too_big = max_bytes;
+        return result;
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t have = 0;
+    // One byte beyond the limit is asked for, so a file that grew since fstat is still caught.
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > max_bytes) {
+                result.too_big = max_bytes;
+                return result;
+            }
+            bytes.resize(std::min(max_bytes + 1, std::max<std::size_t>(have * 2, 4096)));
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + have, bytes.size() - have);
+        if (n > 0) {
+            have += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            result.open_errno = errno;
+            return result;
+        }
+    }
+    if (have > max_bytes) {
+        result.too_big = max_bytes;
+        return result;
+    }
+    bytes.resize(have);
+    result.bytes = std::move(bytes);
     return result;
+}
+
+std::string file_problem(const WholeFile& file) {
+    if (file.folder) return "is a folder";
+    if (file.not_regular != nullptr) {
+        return "is " + std::string(file.not_regular) + ", not a regular file";
+    }
+    if (file.too_big > 0) {
+        return "is larger than " + size_text(file.too_big) + ", the most read from such a file";
+    }
+    if (file.open_errno != 0)
+        return "cannot be read (" + std::string(std::strerror(file.open_errno)) + ")";
+    return "cannot be read";
 }
 
 }  // namespace kv20::session

@@ -1,5 +1,9 @@
 // The window on the session's clock: a recording made through the window's own controls replays
 // headless to the same lines and the same screen, and a scenario plays in the window as headless.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +91,8 @@ class ScenarioWindowTest : public QObject {
     void command_line_data();
     void command_line();
     void headless_program_exit_codes();
+    void arguments_keep_their_bytes();
+    void a_file_name_outside_utf8_is_opened();
 };
 
 void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
@@ -242,6 +249,18 @@ void ScenarioWindowTest::command_line_data() {
     row("report in real time", {"--headless", "--on", "--report", "r.xml"}, 2,
         "need --headless and --run");
     row("busy loop and lines", {"--busy-loop", "--lines", "l.txt"}, 0, "");
+    // An empty file name is refused for every file option alike.
+    row("empty run", {"--run", "", "--headless"}, 2, "--run needs a file name.");
+    row("empty second run", {"--run", "a", "--run", "", "--headless"}, 2,
+        "--run needs a file name.");
+    row("empty gif", {"--run", "a", "--headless", "--gif", ""}, 2, "--gif needs a file name.");
+    row("empty record", {"--record", ""}, 2, "--record needs a file name.");
+    row("empty record, equals", {"--record="}, 2, "--record needs a file name.");
+    row("empty student", {"--run", "a", "--headless", "--student", ""}, 2,
+        "--student needs a file name.");
+    row("empty lines", {"--lines", ""}, 2, "--lines needs a file name.");
+    row("empty report", {"--run", "a", "--headless", "--report", ""}, 2,
+        "--report needs a file name.");
 }
 
 void ScenarioWindowTest::command_line() {
@@ -288,6 +307,68 @@ void ScenarioWindowTest::headless_program_exit_codes() {
         QVERIFY2(out.endsWith(c.out), out.constData());
         QVERIFY2(err.contains(c.err), err.constData());
     }
+}
+
+// Every byte of an argument survives the trip through the toolkit's text, UTF-8 or not.
+void ScenarioWindowTest::arguments_keep_their_bytes() {
+    const std::string cases[] = {
+        "plain.scenario",
+        "caf\xc3\xa9.scenario",    // UTF-8
+        "caf\xe9.scenario",        // Latin-1
+        "\xff\xfe\x80",            // no UTF-8 at all
+        "\xc0\xaf",                // an overlong '/'
+        "\xed\xa0\x80",            // a surrogate written in UTF-8
+        "\xe2\x82",                // a character cut short
+        "\xf0\x9f\x9b\xa9 plane",  // four bytes
+        "\xf4\x90\x80\x80",        // beyond U+10FFFF
+    };
+    for (const std::string& bytes : cases) {
+        const char* argv[] = {"kv20", bytes.c_str()};
+        const QStringList arguments = command_line_arguments(2, argv);
+        QCOMPARE(arguments.size(), 2);
+        QCOMPARE(arguments[0], QStringLiteral("kv20"));
+        QCOMPARE(argument_bytes(arguments[1]), bytes);
+        const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (!utf8.contains(QChar::ReplacementCharacter)) QCOMPARE(arguments[1], utf8);
+    }
+    const char* argv[] = {"kv20", "--run", "caf\xe9.scenario", "--headless", "--lines", "\xff"};
+    const CommandLineResult result = parse_command_line(command_line_arguments(6, argv));
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.options.run_file, std::string("caf\xe9.scenario"));
+    QCOMPARE(result.options.lines_file, std::string("\xff"));
+}
+
+// The program itself, given a file name in Latin-1 as the system gives it: as bytes.
+void ScenarioWindowTest::a_file_name_outside_utf8_is_opened() {
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string file = folder + "/caf\xe9.scenario";
+    const std::string lines = folder + "/l\xe9.txt";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        QVERIFY(f != nullptr);
+        std::fputs("0 on\n3 expect-lamp dark\n", f);
+        std::fclose(f);
+    }
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(KV20_BINARY, KV20_BINARY, "--run", file.c_str(), "--headless", "--lines",
+              lines.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    std::FILE* written = std::fopen(lines.c_str(), "r");
+    QVERIFY2(written != nullptr, "no lines written under the name given");
+    std::fclose(written);
+    // Removed here: the toolkit's own removal cannot name them.
+    std::remove(lines.c_str());
+    std::remove(file.c_str());
 }
 
 int run_scenario_window_tests(int argc, char** argv) {

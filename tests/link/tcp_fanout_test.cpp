@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cerrno>
+#include <string>
 
 #include "link_test_support.h"
 
@@ -38,6 +43,7 @@ class TcpClient {
     TcpClient& operator=(const TcpClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     void close() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
@@ -163,6 +169,128 @@ TEST(TcpFanout, AThousandClientsComingAndGoingLeaveNoDescriptorBehind) {
         ASSERT_TRUE(wait_until([&] { return tcp->client_count() == 0; })) << "client " << i;
     }
     EXPECT_EQ(test::open_descriptors(), before);
+}
+
+// A client that never reads, at the pace the instrument makes records: what the system holds
+// for it counts, so it is cut off after its own small receive buffer and 4 KiB more, not after
+// the megabytes the system would take on its behalf.
+TEST(TcpFanout, AClientThatNeverReadsIsCutOffOnceMoreThanFourKibWaitOnOurSide) {
+    auto tcp = listening();
+    ASSERT_TRUE(tcp);
+    TcpClient stalled(tcp->port(), 4096);
+    ASSERT_TRUE(wait_until([&] { return tcp->client_count() == 1; }));
+    int receive_buffer = 0;
+    socklen_t length = sizeof receive_buffer;
+    ASSERT_EQ(getsockopt(stalled.fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, &length), 0);
+    std::vector<Record> sent;
+    // Far more than any buffer of the system would take.
+    while (tcp->client_count() == 1 && sent.size() < 1'000'000) {
+        sent.push_back(record_for(16 + static_cast<std::uint32_t>(sent.size() % 235)));
+        tcp->send(sent.back().data());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tcp->clients_dropped(), 1u);
+    const std::size_t held = sent.size() * 7;
+    EXPECT_LE(held, static_cast<std::size_t>(receive_buffer) + TcpFanout::MAX_BACKLOG + 7)
+        << "cut after " << sent.size() << " records with a receive buffer of " << receive_buffer;
+    // What it finds when it reads at last: whole records from the first, then the end.
+    ASSERT_TRUE(wait_until([&] { return !stalled.take(); }));
+    EXPECT_EQ(stalled.got.size() % 7, 0u);
+    EXPECT_TRUE(std::equal(stalled.got.begin(), stalled.got.end(), bytes_of(sent).begin()));
+}
+
+// Counts the wake-ups a socket notifier gives the program.
+class SocketWakeUps : public QObject {
+  public:
+    SocketWakeUps() { QCoreApplication::instance()->installEventFilter(this); }
+    ~SocketWakeUps() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::SockAct) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+void run_events_for(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// In a child process, whose lowered limit on open files no other test sees: the clients wait
+// in the listening socket's queue while the program has no descriptor for them. Returns what
+// went wrong, empty when all held.
+std::string pause_at_the_open_files_limit() {
+    auto tcp = listening();
+    if (!tcp) return "cannot listen";
+    std::vector<std::unique_ptr<TcpClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<TcpClient>(tcp->port()));
+        if (!clients.back()->connected()) return "a client cannot connect";
+    }
+    // Room for exactly two more descriptors: the two lowest free numbers are all below the limit.
+    const int first = dup(0);
+    const int second = dup(0);
+    close(first);
+    close(second);
+    const rlimit limit{static_cast<rlim_t>(second + 1), static_cast<rlim_t>(second + 1)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot lower the limit";
+    std::vector<std::pair<bool, QString>> told;
+    QObject::connect(
+        tcp.get(), &TcpFanout::accepting_changed,
+        [&](bool accepting, const QString& why) { told.emplace_back(accepting, why); });
+    if (!wait_until([&] { return tcp->client_count() == 2; })) {
+        return "took " + std::to_string(tcp->client_count()) + " clients, not 2";
+    }
+    SocketWakeUps wake_ups;
+    run_events_for(1500);
+    // The retry once a second may wake it; a notifier left on would wake it thousands of times.
+    if (wake_ups.count > 10) {
+        return "woken " + std::to_string(wake_ups.count) +
+               " times in 1.5 s while it could not "
+               "accept";
+    }
+    if (tcp->accepting() || tcp->client_count() != 2) return "did not stop accepting at 2 clients";
+    if (told.size() != 1 || told[0].first ||
+        !told[0].second.contains(QStringLiteral("Too many open files"))) {
+        return "not told once that accepting paused: " + std::to_string(told.size());
+    }
+    // Clients give up: descriptors come free, and the ones still waiting are taken.
+    clients.erase(clients.begin(), clients.begin() + 3);
+    if (!wait_until([&] { return tcp->accepting() && tcp->client_count() == 3; })) {
+        return "not resumed: " + std::to_string(tcp->client_count()) + " clients";
+    }
+    if (told.size() != 2 || !told[1].first) return "not told that accepting resumed";
+    return {};
+}
+
+TEST(TcpFanout, AtTheOpenFilesLimitAcceptingPausesInsteadOfSpinningAndResumes) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const std::string failure = pause_at_the_open_files_limit();
+        const ssize_t written = write(report[1], failure.data(), failure.size());
+        _exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 3);
+    }
+    close(report[1]);
+    std::string failure;
+    pollfd waiting{report[0], POLLIN, 0};
+    for (;;) {
+        ASSERT_GT(poll(&waiting, 1, 60'000), 0) << "the child did not finish";
+        char buffer[512];
+        const ssize_t n = read(report[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        failure.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -441,16 +441,50 @@ TEST(Headless, AStudentsFileMustHoldInputsOnly) {
         << out2.str();
 }
 
+std::string long_words() {
+    std::string text;
+    for (int i = 0; i < 20'000; ++i) text += "word ";
+    return text;
+}
+
+// Lines of the normal font's 14 characters, at most three, the last cut with "..." when more
+// text follows; what the font lacks shows as '?'.
+TEST(Captions, TheStripHoldsThreeLinesAndSaysWhenTextIsCut) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"Short", {"Short"}},
+        {"Push the knob to open the main menu", {"Push the knob", "to open the", "main menu"}},
+        {"Push the knob to open the main menu, then turn it",
+         {"Push the knob", "to open the", "main menu,..."}},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"ABCDEFGHIJKLMN", "OPQRSTUVWXYZ"}},
+        {std::string(60'000, 'W'), {std::string(14, 'W'), std::string(14, 'W'), "WWWWWWWWWWW..."}},
+        {long_words(), {"word word word", "word word word", "word word w..."}},
+        {"caf\xc3\xa9 \x07ok" + std::string(100'000, ' ') + "end", {"caf? ?ok end"}},
+        {std::string(100'000, ' ') + "x", {"x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gif_caption_lines(c.text), c.lines) << c.text.substr(0, 60);
+    }
+}
+
 TEST(Headless, CaptionsShowOnAStripUnderTheLcdInTheAnimation) {
     TempFolder dir;
     const struct {
-        const char* text;
+        std::string text;
         int height;  // at scale 1
     } cases[] = {
         {"0 on\n3 expect-lamp dark\n", 64},
         {"0 on\n1 say Short\n3 say\n", 64 + 2 + 9},
         // 14 characters a line of the normal font, broken between words.
         {"0 on\n1 say Push the knob to open the main menu\n3 say\n", 64 + 2 + 3 * 9},
+        // However long the caption, the strip keeps its three lines and the picture its size.
+        {"0 on\n1 say Push the knob to open the main menu, then turn it\n", 64 + 2 + 3 * 9},
+        {"0 on\n1 say " + std::string(60'000, 'W') + "\n2 say " + long_words() + "\n",
+         64 + 2 + 3 * 9},
     };
     for (const auto& c : cases) {
         HeadlessOptions options;
@@ -462,8 +496,10 @@ TEST(Headless, CaptionsShowOnAStripUnderTheLcdInTheAnimation) {
         GifFileType* gif = DGifOpenFileName(options.gif_path.c_str(), &error);
         ASSERT_NE(gif, nullptr);
         ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-        EXPECT_EQ(gif->SWidth, 114) << c.text;
-        EXPECT_EQ(gif->SHeight, c.height) << c.text;
+        EXPECT_EQ(gif->SWidth, 114) << c.text.substr(0, 60);
+        EXPECT_EQ(gif->SHeight, c.height) << c.text.substr(0, 60);
+        for (int i = 0; i < gif->ImageCount; ++i)
+            ASSERT_EQ(gif->SavedImages[i].ImageDesc.Height, c.height) << "picture " << i;
         DGifCloseFile(gif, &error);
     }
 }

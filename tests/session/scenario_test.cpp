@@ -203,6 +203,11 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 wait-selected VIEW LOG within 0", 1, "within needs a time above 0"},
         {"1 say hello\x07", 1, "say takes printable text; \\x07 is not"},
         {"1 say caf\xE9", 1, "\\xe9 is not"},
+        // C1 controls, which a terminal may obey as it does ESC.
+        {"1 say a\xC2\x9B"
+         "2J",
+         1, "say takes printable text; \\xc2\\x9b is not"},
+        {"1 say a\xC2\x80", 1, "say takes printable text; \\xc2\\x80 is not"},
     };
     for (const auto& c : cases) {
         const ParseResult r = parse_scenario(c.text);
@@ -317,6 +322,10 @@ TEST(ScenarioParse, ErrorsShowControlBytesAndBrokenUtf8Escaped) {
         {"1 key \xC3(", "unknown key \"\\xc3(\""},
         {"1 key gr\xC3\xBCn", "unknown key \"gr\xC3\xBCn\""},  // well-formed UTF-8 stays
         {"1\x1b on", "bad time \"1\\x1b\""},
+        {"1 key \xC2\x9D"
+         "0;title\x07",
+         "unknown key \"\\xc2\\x9d"
+         "0;title\\x07\""},
         {std::string("0 on\n1 key\0 push", 17), "a NUL byte at column 6"},
         {std::string("1 say a\0b", 9), "a NUL byte at column 8"},
     };
@@ -324,10 +333,18 @@ TEST(ScenarioParse, ErrorsShowControlBytesAndBrokenUtf8Escaped) {
         const ParseResult r = parse_scenario(c.text);
         ASSERT_TRUE(r.error) << printable(c.text);
         EXPECT_NE(r.error->what.find(c.says), std::string::npos) << r.error->what;
-        for (char ch : r.error->what)
-            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << r.error->what;
+        for (std::size_t i = 0; i < r.error->what.size(); ++i) {
+            const auto ch = static_cast<unsigned char>(r.error->what[i]);
+            EXPECT_FALSE(ch < 0x20) << r.error->what;
+            EXPECT_FALSE(ch == 0xC2 && i + 1 < r.error->what.size() &&
+                         static_cast<unsigned char>(r.error->what[i + 1]) < 0xA0)
+                << r.error->what;
+        }
     }
     EXPECT_EQ(printable("a\x1b\xe2\x82\xac\xed\xa0\x80"), "a\\x1b\xe2\x82\xac\\xed\\xa0\\x80");
+    // C1 controls are escaped byte for byte; the characters after them are not controls.
+    EXPECT_EQ(printable("\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\xc3\xa9"),
+              "\\xc2\\x80\\xc2\\x9b\\xc2\\x9f\xc2\xa0\xc3\xa9");
 }
 
 TEST(ScenarioParse, FullScaleIsTheLastSpeedAccepted) {

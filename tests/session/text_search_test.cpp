@@ -182,5 +182,17 @@ TEST(TextSearch, AFailureToldWhatTheScreenShows) {
               "it shows no text in any of the instrument's fonts");
 }
 
+// The description kept for a frame is the frame's, and follows it when the LCD changes.
+TEST(TextSearch, AKeptDescriptionFollowsTheFrame) {
+    LcdFrame menu{};
+    text_normal(menu, 21, 0, "MAIN MENU", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    LcdFrame exit{};
+    text_normal(exit, 70, 18, "EXIT", TEXT_DOUBLE_HEIGHT, 1, TEXT_PLAIN);
+    LcdDescription described;
+    for (const LcdFrame* f : {&menu, &menu, &exit, &menu, &exit, &exit})
+        EXPECT_EQ(described.of(*f), describe_texts_on_lcd(*f));
+    EXPECT_EQ(described.of(LcdFrame{}), "it shows no text in any of the instrument's fonts");
+}
+
 }  // namespace
 }  // namespace kv20::session
