@@ -198,10 +198,13 @@ const Font& font_of(Style style) {
                 }
             }
             font.key = telling_column(font.glyphs);
-            std::stable_sort(font.glyphs.begin(), font.glyphs.end(),
-                             [&font](const Glyph& a, const Glyph& b) {
-                                 return font.key_of(a) < font.key_of(b);
-                             });
+            // By the telling column, then by code (a plain sort with the code as the tie-break:
+            // the page carries one sort the less).
+            std::sort(font.glyphs.begin(), font.glyphs.end(),
+                      [&font](const Glyph& a, const Glyph& b) {
+                          return font.key_of(a) != font.key_of(b) ? font.key_of(a) < font.key_of(b)
+                                                                  : a.code < b.code;
+                      });
         }
         return fonts;
     }();
