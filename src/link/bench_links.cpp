@@ -10,19 +10,16 @@ namespace kv20::link {
 
 session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions& options) {
     std::unique_ptr<BenchLinks> links(new BenchLinks);
-    QString why;
     if (!options.serial_path.isEmpty()) {
-        links->serial_ = SerialPort::open(options.serial_path, &why);
-        if (!links->serial_) {
-            return session::failure("--serial: " + why.toStdString());
-        }
+        auto serial = SerialPort::open(options.serial_path);
+        if (!serial) return session::failure("--serial: " + serial.error());
+        links->serial_ = std::move(*serial);
     }
     if (options.serial_tcp) {
-        links->tcp_ = TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
-                                        options.serial_tcp->port, &why);
-        if (!links->tcp_) {
-            return session::failure("--serial-tcp: " + why.toStdString());
-        }
+        auto tcp = TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
+                                     options.serial_tcp->port);
+        if (!tcp) return session::failure("--serial-tcp: " + tcp.error());
+        links->tcp_ = std::move(*tcp);
         // Told once when it pauses at the open-files limit, and once when it takes clients again.
         connect(
             links->tcp_.get(), &link::TcpFanout::accepting_changed, [](bool, const QString& what) {
@@ -30,11 +27,10 @@ session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions&
             });
     }
     if (options.flightgear) {
-        links->flightgear_ = FlightGearLink::listen(
-            QString::fromStdString(options.flightgear->host), options.flightgear->port, &why);
-        if (!links->flightgear_) {
-            return session::failure("--flightgear: " + why.toStdString());
-        }
+        auto flightgear = FlightGearLink::listen(QString::fromStdString(options.flightgear->host),
+                                                 options.flightgear->port);
+        if (!flightgear) return session::failure("--flightgear: " + flightgear.error());
+        links->flightgear_ = std::move(*flightgear);
     }
     return links;
 }

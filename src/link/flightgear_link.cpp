@@ -12,13 +12,12 @@
 
 namespace kv20::link {
 
-std::unique_ptr<FlightGearLink> FlightGearLink::listen(const QString& host, quint16 port,
-                                                       QString* error) {
-    QString ignored;
-    if (error == nullptr) error = &ignored;
+session::Result<std::unique_ptr<FlightGearLink>> FlightGearLink::listen(const QString& host,
+                                                                        quint16 port) {
+    QString error;
     quint16 bound_port = 0;
-    const int fd = bind_socket(host, port, SOCK_DGRAM, &bound_port, error);
-    if (fd < 0) return nullptr;
+    const int fd = bind_socket(host, port, SOCK_DGRAM, &bound_port, &error);
+    if (fd < 0) return session::failure(error.toStdString());
     return std::unique_ptr<FlightGearLink>(new FlightGearLink(fd, bound_port));
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "link/airspeed_datagram.h"
+#include "session/result.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -40,8 +41,8 @@ class FlightGearLink : public QObject {
 
     // host is a numeric address (see host_port.h); port 0 picks a free port (see port()). Null
     // with *error set when the address cannot be used, for example because the port is in use.
-    static std::unique_ptr<FlightGearLink> listen(const QString& host, quint16 port,
-                                                  QString* error);
+    static session::Result<std::unique_ptr<FlightGearLink>> listen(const QString& host,
+                                                                   quint16 port);
     ~FlightGearLink() override;
 
     quint16 port() const { return port_; }

@@ -74,9 +74,14 @@ bool place_link(const std::string& device, const std::string& path, LinkPathVerd
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::open(const QString& path, QString* error) {
-    QString ignored;
-    if (error == nullptr) error = &ignored;
+session::Result<std::unique_ptr<SerialPort>> SerialPort::open(const QString& path) {
+    QString error;
+    auto port = open_or_say(path, &error);
+    if (!port) return session::failure(error.toStdString());
+    return port;
+}
+
+std::unique_ptr<SerialPort> SerialPort::open_or_say(const QString& path, QString* error) {
     const std::string where = path.toStdString();
     const LinkPathCheck check = check_serial_link_path(where);
     if (check.verdict == LinkPathVerdict::refuse) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "session/result.h"
+
 class QSocketNotifier;
 
 namespace kv20::link {
@@ -30,7 +32,7 @@ class SerialPort : public QObject {
   public:
     // Null with *error set (naming the path and what is wrong) when the path is refused (see
     // serial_link_path.h) or the terminal or the link cannot be made.
-    static std::unique_ptr<SerialPort> open(const QString& path, QString* error);
+    static session::Result<std::unique_ptr<SerialPort>> open(const QString& path);
     ~SerialPort() override;
 
     SerialPort(const SerialPort&) = delete;
@@ -53,6 +55,7 @@ class SerialPort : public QObject {
     void reader_changed(bool present);
 
   private:
+    static std::unique_ptr<SerialPort> open_or_say(const QString& path, QString* error);
     SerialPort(int master, std::string path, std::string device);
     bool look_for_reader();
     void reader_left();

@@ -32,12 +32,11 @@ struct TcpFanout::Client {
     }
 };
 
-std::unique_ptr<TcpFanout> TcpFanout::listen(const QString& host, quint16 port, QString* error) {
-    QString ignored;
-    if (error == nullptr) error = &ignored;
+session::Result<std::unique_ptr<TcpFanout>> TcpFanout::listen(const QString& host, quint16 port) {
+    QString error;
     quint16 bound_port = 0;
-    const int fd = bind_socket(host, port, SOCK_STREAM, &bound_port, error);
-    if (fd < 0) return nullptr;
+    const int fd = bind_socket(host, port, SOCK_STREAM, &bound_port, &error);
+    if (fd < 0) return session::failure(error.toStdString());
     return std::unique_ptr<TcpFanout>(new TcpFanout(fd, bound_port));
 }
 

@@ -111,10 +111,9 @@ std::string datagram_for(const Protocol& p, double knots) {
 }
 
 std::unique_ptr<FlightGearLink> listening() {
-    QString error;
-    auto fg = FlightGearLink::listen(QStringLiteral("127.0.0.1"), 0, &error);
-    EXPECT_TRUE(fg) << error.toStdString();
-    return fg;
+    auto fg = FlightGearLink::listen(QStringLiteral("127.0.0.1"), 0);
+    EXPECT_TRUE(fg) << fg.error();
+    return fg ? std::move(*fg) : nullptr;
 }
 
 std::vector<std::uint32_t> readings_of(const QSignalSpy& spy) {
@@ -295,13 +294,13 @@ TEST(FlightGearLink, AFloodIsReadInSlicesWithTheEventLoopTurningBetween) {
 TEST(FlightGearLink, APortInUseIsAClearError) {
     auto fg = listening();
     ASSERT_TRUE(fg);
-    QString error;
-    EXPECT_FALSE(FlightGearLink::listen(QStringLiteral("127.0.0.1"), fg->port(), &error));
-    EXPECT_EQ(error, QStringLiteral("127.0.0.1:%1 is already in use").arg(fg->port()));
+    const auto in_use = FlightGearLink::listen(QStringLiteral("127.0.0.1"), fg->port());
+    ASSERT_FALSE(in_use);
+    EXPECT_EQ(in_use.error(), "127.0.0.1:" + std::to_string(fg->port()) + " is already in use");
 
-    QString address_error;
-    EXPECT_FALSE(FlightGearLink::listen(QStringLiteral("localhost"), 5500, &address_error));
-    EXPECT_EQ(address_error, QStringLiteral("\"localhost\" is not an IP address"));
+    const auto named = FlightGearLink::listen(QStringLiteral("localhost"), 5500);
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error(), "\"localhost\" is not an IP address");
 }
 
 }  // namespace

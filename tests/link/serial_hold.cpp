@@ -15,10 +15,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kv20_serial_hold PATH\n");
         return 2;
     }
-    QString error;
-    const auto port = kv20::link::SerialPort::open(QString::fromLocal8Bit(argv[1]), &error);
+    const auto port = kv20::link::SerialPort::open(QString::fromLocal8Bit(argv[1]));
     if (!port) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", port.error().c_str());
         return 2;
     }
     std::printf("ready\n");

@@ -44,9 +44,9 @@ class SerialPortTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.path().toStdString() + "/kv20-serial";
-        QString error;
-        port_ = SerialPort::open(QString::fromStdString(path_), &error);
-        ASSERT_TRUE(port_) << error.toStdString();
+        auto port = SerialPort::open(QString::fromStdString(path_));
+        ASSERT_TRUE(port) << port.error();
+        port_ = std::move(*port);
     }
 
     void send(const Record& r) { port_->send(r.data()); }
@@ -225,9 +225,9 @@ TEST(SerialPort, RefusesAPathItMayNotReplaceAndLeavesItAlone) {
     };
     const int before = test::open_descriptors();
     for (const Case& c : cases) {
-        QString error;
-        EXPECT_FALSE(SerialPort::open(QString::fromStdString(c.path), &error)) << c.path;
-        EXPECT_EQ(error.toStdString(), c.error);
+        const auto port = SerialPort::open(QString::fromStdString(c.path));
+        ASSERT_FALSE(port) << c.path;
+        EXPECT_EQ(port.error(), c.error);
     }
     EXPECT_EQ(test::open_descriptors(), before);
     std::ifstream in(file);
@@ -239,14 +239,16 @@ TEST(SerialPort, RefusesAPathItMayNotReplaceAndLeavesItAlone) {
 TEST(SerialPort, TheLinkIsRemovedWithThePortButOnlyIfItIsStillOurs) {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/kv20-serial";
-    auto port = SerialPort::open(QString::fromStdString(path), nullptr);
-    ASSERT_TRUE(port);
+    auto opened = SerialPort::open(QString::fromStdString(path));
+    ASSERT_TRUE(opened);
+    auto port = std::move(*opened);
     EXPECT_TRUE(exists(path));
     port.reset();
     EXPECT_FALSE(exists(path));
 
-    port = SerialPort::open(QString::fromStdString(path), nullptr);
-    ASSERT_TRUE(port);
+    opened = SerialPort::open(QString::fromStdString(path));
+    ASSERT_TRUE(opened);
+    port = std::move(*opened);
     ASSERT_EQ(unlink(path.c_str()), 0);
     std::ofstream(path) << "someone else's\n";
     port.reset();
@@ -302,18 +304,17 @@ TEST(SerialPort, AKilledProgramsLinkIsTakenOverAndALiveOneIsRefused) {
     const std::string device = link_target(path);
     EXPECT_EQ(device.substr(0, 9), "/dev/pts/");
 
-    QString error;
-    EXPECT_FALSE(SerialPort::open(QString::fromStdString(path), &error));
-    EXPECT_EQ(error.toStdString(), "\"" + path + "\" is a link to \"" + device +
-                                       "\", a terminal that is still open (another simulator "
-                                       "running?)");
+    const auto second = SerialPort::open(QString::fromStdString(path));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "\"" + path + "\" is a link to \"" + device +
+                                  "\", a terminal that is still open (another simulator "
+                                  "running?)");
     EXPECT_EQ(link_target(path), device);
 
     HeldPort refused(path);
     EXPECT_TRUE(refused.process().waitForFinished(10000));
     EXPECT_EQ(refused.process().exitCode(), 2);
-    EXPECT_EQ(refused.process().readAllStandardError().trimmed().toStdString(),
-              error.toStdString());
+    EXPECT_EQ(refused.process().readAllStandardError().trimmed().toStdString(), second.error());
     EXPECT_TRUE(running.end_normally());
     EXPECT_FALSE(exists(path));
 }

@@ -75,10 +75,9 @@ std::vector<std::uint8_t> bytes_of(const std::vector<Record>& records) {
 }
 
 std::unique_ptr<TcpFanout> listening() {
-    QString error;
-    auto tcp = TcpFanout::listen(QStringLiteral("127.0.0.1"), 0, &error);
-    EXPECT_TRUE(tcp) << error.toStdString();
-    return tcp;
+    auto tcp = TcpFanout::listen(QStringLiteral("127.0.0.1"), 0);
+    EXPECT_TRUE(tcp) << tcp.error();
+    return tcp ? std::move(*tcp) : nullptr;
 }
 
 TEST(TcpFanout, EveryClientGetsEveryRecordFromItsConnectionOn) {
@@ -144,9 +143,9 @@ TEST(TcpFanout, AStalledClientIsCutOffAndNeverHoldsUpTheOther) {
 TEST(TcpFanout, APortInUseIsAClearError) {
     test::TcpListener other;
     ASSERT_TRUE(other.listening());
-    QString error;
-    EXPECT_FALSE(TcpFanout::listen(QStringLiteral("127.0.0.1"), other.port(), &error));
-    EXPECT_EQ(error, QStringLiteral("127.0.0.1:%1 is already in use").arg(other.port()));
+    const auto tcp = TcpFanout::listen(QStringLiteral("127.0.0.1"), other.port());
+    ASSERT_FALSE(tcp);
+    EXPECT_EQ(tcp.error(), "127.0.0.1:" + std::to_string(other.port()) + " is already in use");
 }
 
 TEST(TcpFanout, AThousandClientsComingAndGoingLeaveNoDescriptorBehind) {

@@ -70,10 +70,9 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const QString path = dir.path() + "/kv20-serial";
-    QString error;
-    const auto port = kv20::link::SerialPort::open(path, &error);
-    if (!port) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const auto opened = kv20::link::SerialPort::open(path);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
 
@@ -100,7 +99,7 @@ int main(int argc, char** argv) {
     while (!reader_ready) std::this_thread::yield();
 
     kv20::Instrument in{};
-    TimedHost host(in, *port, arrivals);
+    TimedHost host(in, **opened, arrivals);
     host.keep_lines = false;
     host.on_pump = [&](kv20::test::ScriptHost& h) {
         if (static_cast<int>(host.latencies.size()) >= records || host.lost) {
