@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <string_view>
 
+#include "session/scenario.h"
+
 namespace kv20::host {
 
 namespace {
@@ -29,32 +31,10 @@ const char* const DESCRIPTION =
 // The lone surrogates that stand for bytes outside UTF-8 (0x80 to 0xFF; ASCII is always UTF-8).
 constexpr char16_t ESCAPED_BYTE = 0xDC00;
 
-// The length of the well-formed UTF-8 character at bytes[at], or 0: no overlong forms, no
-// surrogates, nothing beyond U+10FFFF, so that only what UTF-8 allows is decoded.
+// The length of the well-formed UTF-8 character at bytes[at], or 0, as the scenario reader
+// tells them: only what UTF-8 allows is decoded.
 std::size_t utf8_sequence(std::string_view bytes, std::size_t at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + n > bytes.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
-    return n;
+    return static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : session::utf8_length(bytes, at);
 }
 
 }  // namespace

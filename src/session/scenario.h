@@ -119,6 +119,10 @@ struct ParseResult {
 // ".5", and anything that is not a plain decimal number.
 ParseResult parse_scenario(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at s[i], or 0: no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t utf8_length(std::string_view s, std::size_t i);
+
 // Bytes from a file made safe to print: control bytes (C0, DEL and the C1 controls U+0080 to
 // U+009F) and bytes that are not UTF-8 as \xNN, each byte of them, well-formed UTF-8 as it is.
 std::string printable(std::string_view bytes);
