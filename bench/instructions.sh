@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Instructions per pass under callgrind, which a shared machine cannot disturb, for the main flight
-# screen and ASI SETUP (the costliest screen): a pass on its own (run_pass with a host that shows
-# nothing) and a pass within an hour of the headless scenario resting on that screen; then the
-# processor time of 24 simulated hours headless. Each figure is printed with its baseline, measured
-# the same way on the pixel-by-pixel drawing it replaced.
+# Instructions per pass under callgrind, which a shared machine cannot disturb: every screen at
+# every row of its list, editing or not, in a pass that draws (as after a change) and in a resting
+# pass (nothing changed, nothing drawn), each with the costliest state; a pass within an hour of the
+# headless scenario resting on the main screen and on ASI SETUP; then the processor time of 24
+# simulated hours headless. Each figure is printed with its goal and its earlier measures.
 #   bench/instructions.sh [BUILD_DIR]     (default build-release; needs kv20_pass_cost built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,49 +26,61 @@ per_pass() {
     echo $((total / passes))
 }
 
-# Baselines: the same measurements on the drawing that went pixel by pixel through lcd_plot, the
-# frame compared byte by byte and numbers formatted with snprintf (GCC 12, x86-64), per build type.
+# Earlier measures of the same (GCC 12, x86-64), per build type: pixel by pixel through lcd_plot
+# with the frame compared byte by byte and numbers from snprintf ("pixelwise"), and drawing by
+# bytes in every pass ("every pass", commit 2c9c002).
 type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build/CMakeCache.txt")
-declare -A baseline
+declare -A was
 case $type in
-    Release) baseline=([pass_main]=90605 [pass_asi_setup]=150501 [hour_main]=84592
-                       [hour_asi_setup]=149767 [day_seconds]=5.5) ;;
-    RelWithDebInfo) baseline=([pass_main]=116753 [pass_asi_setup]=265013 [hour_main]=108985
-                              [hour_asi_setup]=264210 [day_seconds]=0) ;;
-    *) echo "instructions.sh: no baseline for a $type build" >&2; exit 2 ;;
+    Release) was=([drawn_main]="12561 in every pass; 90605 pixelwise"
+                  [drawn_costliest]="22118 in every pass, log_view"
+                  [rest_costliest]="22118: every pass drew"
+                  [hour_main]="12089 in every pass; 84592 pixelwise"
+                  [hour_asi_setup]="12970 in every pass; 149767 pixelwise"
+                  [day_seconds]="0.94 s in every pass; 5.5 s pixelwise") ;;
+    *) was=() ;;
 esac
-
-row() {
-    local key=$1 label=$2 now
-    shift 2
-    now=$(per_pass "$@")
-    awk -v l="$label" -v n="$now" -v b="${baseline[$key]}" \
-        'BEGIN { printf "%-58s %9d instr/pass  (was %d: %.1fx fewer)\n", l, n, b, b / n }'
-}
+earlier() { [[ -n ${was[$1]:-} ]] && printf '  (was %s)' "${was[$1]}"; return 0; }
 
 echo "== instructions per pass (callgrind, $type)"
-row pass_main "one pass of the main flight screen" pass main 2000
-row pass_asi_setup "one pass of ASI SETUP (the costliest screen before)" pass asi_setup 2000
-# Every screen in its typical moment: the costliest of them.
-costliest=0
-costliest_name=
-for screen in main main_menu asi_setup zero_asi log_menu log_view log_erase log_busy disp_setup \
-    contrast adc_values calibrate done flight_toggle reset_distance max_airspeed; do
-    n=$(per_pass pass "$screen" 500)
-    if ((n > costliest)); then costliest=$n costliest_name=$screen; fi
-done
-printf "%-58s %9d instr/pass  (goal 30000)\n" "one pass of the costliest screen now: $costliest_name" "$costliest"
-row hour_main "a pass within an hour headless on the main screen" hour main
-row hour_asi_setup "a pass within an hour headless on ASI SETUP" hour asi_setup
+printf "%-62s %7d instr/pass%s\n" "a drawn pass of the main flight screen" \
+    "$(per_pass drawn main 2000)" "$(earlier drawn_main)"
 
-# The day is timed, not counted: under callgrind it would take minutes. The baseline is the median
-# of runs of the old code taken in turn with the new on this project's shared 2-core machine, so
-# the ratio is rough; the hour's instruction counts above are the exact measure.
+# Every state in one run, a callgrind dump after each: "drawn|rest SCREEN CURSOR EDITING".
+states_out=$work/states
+valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$states_out" "$tool" states 200 \
+    >"$work/stdout" 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
+n=$(awk '/^passes/ {print $2}' "$work/stdout")
+for f in "$states_out".*; do
+    name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")
+    total=$(awk '/^(summary|totals):/ {print $2; exit}' "$f")
+    echo "$((total / n)) $name"
+done | sort -n >"$work/per_state"
+# Lines "COST drawn|rest SCREEN CURSOR EDITING"; the costliest of each kind, as "SCREEN at row
+# CURSOR" with ", editing" where it is.
+count=$(awk '$2 == "drawn"' "$work/per_state" | wc -l)
+costliest() {
+    awk -v kind="$1" '$2 == kind' "$work/per_state" | sort -n | tail -1 |
+        awk '{ printf "%d %s at row %d%s\n", $1, $3, $4, $5 == 1 ? ", editing" : "" }'
+}
+read -r drawn_cost drawn_name <<<"$(costliest drawn)"
+read -r rest_cost rest_name <<<"$(costliest rest)"
+printf "%-62s %7d instr/pass  (goal 10000)%s\n" "a drawn pass, costliest of $count screen states" \
+    "$drawn_cost" "$(earlier drawn_costliest)"
+printf "%-62s %s\n" "  (that is $drawn_name)" ""
+printf "%-62s %7d instr/pass  (goal 500)%s\n" "a resting pass, costliest of $count screen states" \
+    "$rest_cost" "$(earlier rest_costliest)"
+printf "%-62s %s\n" "  (that is $rest_name)" ""
+printf "%-62s %7d instr/pass%s\n" "a pass within an hour headless on the main screen" \
+    "$(per_pass hour main)" "$(earlier hour_main)"
+printf "%-62s %7d instr/pass%s\n" "a pass within an hour headless on ASI SETUP" \
+    "$(per_pass hour asi_setup)" "$(earlier hour_asi_setup)"
+
+# The day is timed, not counted: under callgrind it would take minutes. bench/side_by_side.sh sets
+# it beside a build of an earlier commit run in turn on the same machine, the measure that counts
+# on a shared one.
 seconds=()
 for _ in 1 2 3 4 5; do seconds+=("$("$tool" day | awk '/^seconds/ {print $2}')"); done
 median=$(printf '%s\n' "${seconds[@]}" | sort -n | sed -n 3p)
-awk -v l="24 simulated hours headless, processor time (median of 5)" -v n="$median" \
-    -v b="${baseline[day_seconds]}" 'BEGIN {
-    if (b > 0) printf "%-58s %9.2f s           (was %.1f s: %.1fx less)\n", l, n, b, b / n
-    else printf "%-58s %9.2f s\n", l, n
-}'
+printf "%-62s %7.2f s%s\n" "24 simulated hours headless, processor time (median of 5)" "$median" \
+    "$(earlier day_seconds)"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,43 @@ TEST(LogView, EntryTexts) {
         in.flight_log.hours[c.index] = c.hours;
         in.flight_log.minutes[c.index] = c.minutes;
         EXPECT_TRUE(band_shows(screen_pass(in), 0, c.y, c.text)) << c.what;
+    }
+}
+
+// Every hours and minutes byte in both hour formats, seven entries to a page, against the text
+// snprintf made of them.
+TEST(LogView, EveryEntryAsSnprintfWroteIt) {
+    for (std::uint8_t dec = 0; dec <= 1; ++dec) {
+        for (int first = 0; first < 256 * 256; first += 7) {
+            Instrument in = on_screen(screen_log_view, 1);
+            in.settings.hour_fract_dec = dec;
+            char texts[7][32];
+            for (int row = 0; row < 7; ++row) {
+                const int combination = (first + row) % (256 * 256);
+                const auto hours = static_cast<std::uint8_t>(combination / 256);
+                const auto minutes = static_cast<std::uint8_t>(combination % 256);
+                in.flight_log.hours[6 + row] = hours;
+                in.flight_log.minutes[6 + row] = minutes;
+                char time[12];
+                if (hours > 99) {
+                    std::snprintf(time, sizeof time, "-----");
+                } else {
+                    std::snprintf(time, sizeof time, dec == 1 ? "%02d.%02d" : "%02d:%02d",
+                                  int{hours}, int{minutes});
+                }
+                std::snprintf(texts[row], sizeof texts[row], "%d: %s", 7 + row, time);
+            }
+            // The rows fill pages 1 to 7, below the title.
+            LcdFrame expected{};
+            for (int row = 0; row < 7; ++row) {
+                text_normal(expected, 0, static_cast<std::uint8_t>(8 + 8 * row), texts[row],
+                            TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
+            }
+            const LcdFrame& frame = screen_pass(in);
+            ASSERT_EQ(0, std::memcmp(frame.bytes + LCD_WIDTH, expected.bytes + LCD_WIDTH,
+                                     LCD_BYTES - LCD_WIDTH))
+                << texts[0] << " to " << texts[6];
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/settings.h"
@@ -42,6 +44,24 @@ TEST(Telemetry, CarriesMphWhateverTheDisplayUnit) {
     EXPECT_EQ(in.airspeed, 160u);
     telemetry_build(in);
     EXPECT_EQ(std::string(in.telemetry_text), "FF 5 1 80 64 0 64");
+}
+
+// Every speed a record can carry, against the panel's snprintf; the bytes after the text's zero
+// stay as they were, as snprintf leaves them.
+TEST(Telemetry, TextAsSnprintfForEverySpeed) {
+    Instrument in{};
+    std::memset(in.telemetry_text, '#', sizeof in.telemetry_text);
+    char expected[TELEMETRY_TEXT_SIZE];
+    std::memset(expected, '#', sizeof expected);
+    for (std::uint32_t speed = 0; speed <= 0x1FFFF; ++speed) {
+        in.airspeed_native = speed;
+        telemetry_build(in);
+        const std::uint8_t* p = in.telemetry_packet;
+        std::snprintf(expected, sizeof expected, "%X %d %X %X %X %X %X", unsigned{p[0]}, int{p[1]},
+                      unsigned{p[2]}, unsigned{p[3]}, unsigned{p[4]}, unsigned{p[5]},
+                      unsigned{p[6]});
+        ASSERT_EQ(0, std::memcmp(expected, in.telemetry_text, sizeof expected)) << speed;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "core/instrument.h"
 
+#include <cstring>
+
 namespace kv20 {
 
 bool same_state(const Instrument& a, const Instrument& b) {
-    // Compare everything but the counters: a copy of b that carries a's counters.
-    Instrument b_with_a_counts = b;
-    b_with_a_counts.hook_counts = a.hook_counts;
-    return a == b_with_a_counts;
+    // The state and the frame come first in the record, the counters and the memory after them;
+    // the record has no padding, so its bytes compare as its fields do.
+    static_assert(offsetof(Instrument, hook_counts) == STATE_BYTES_BEFORE_FRAME + sizeof(LcdFrame));
+    return std::memcmp(&a, &b, offsetof(Instrument, hook_counts)) == 0;
 }
 
 }  // namespace kv20

@@ -1,5 +1,7 @@
 #include "core/power.h"
 
+#include <cstring>
+
 #include "core/hooks.h"
 #include "core/settings.h"
 #include "core/splash.h"
@@ -11,6 +13,7 @@
 namespace kv20 {
 
 void power_up_reset(Instrument& in) {
+    forget_drawing(in);
     max_reset(in);
     load_defaults(in);
     load_cal_defaults(in);
@@ -37,8 +40,39 @@ void power_on(Instrument& in, InstrumentHost& host) {
     run_loop(in, host);
 }
 
+namespace {
+
+// Clears the frame and draws the current screen into it, unless the screen would draw from the
+// same inputs as the last drawing and that drawing changed nothing but the frame: the screen is a
+// function of its inputs, so it would draw the frame that is there and change nothing again.
+// Returns whether the frame changed.
+bool draw_screen(Instrument& in) {
+    DrawnFrom& memory = in.drawn_from;
+    if (memory.valid == 1 && std::memcmp(memory.inputs, &in, DRAWING_INPUT_BYTES) == 0) {
+        return false;
+    }
+    std::memcpy(memory.inputs, &in, DRAWING_INPUT_BYTES);
+    const HookCounts hooks = in.hook_counts;
+    const LcdFrame before = in.frame;
+    lcd_clear(in.frame);
+    in.current_screen(in);
+    const bool changed_nothing =
+        std::memcmp(memory.inputs, &in, DRAWING_INPUT_BYTES) == 0 && in.hook_counts == hooks;
+    memory.valid = changed_nothing ? 1 : 0;
+    return !(in.frame == before);
+}
+
+}  // namespace
+
+void forget_drawing(Instrument& in) {
+    in.drawn_from.valid = 0;
+}
+
 bool run_pass(Instrument& in, InstrumentHost& host) {
-    const Instrument found = in;
+    // What the pass starts from, the frame aside; compared at the end for the settle rule. Only
+    // the screen changes the frame, and draw_screen tells whether it did.
+    std::uint8_t found[STATE_BYTES_BEFORE_FRAME];
+    std::memcpy(found, &in, sizeof found);
     if (in.second_due == 1) {
         telemetry_build(in);
         host.comm_append(in.telemetry_text);
@@ -64,13 +98,12 @@ bool run_pass(Instrument& in, InstrumentHost& host) {
     host.lamp_show(lamp_lit);
     in.edit_step = host.fast_switch() ? 10 : 1;
     host.lcd_view_hide();
-    lcd_clear(in.frame);
     // A zero screen only happens if a caller runs a pass without power_on; show the main screen.
     if (in.current_screen == nullptr) in.current_screen = screen_main;
-    in.current_screen(in);
+    const bool frame_changed = draw_screen(in);
     host.present_lcd();
     host.lcd_view_show();
-    const bool changed = !same_state(found, in);
+    const bool changed = frame_changed || std::memcmp(found, &in, sizeof found) != 0;
     host.pass_ended(changed);
     host.pump_messages();
     return changed;

@@ -11,8 +11,14 @@ void power_on(Instrument& in, InstrumentHost& host);
 void power_up_reset(Instrument& in);
 void run_loop(Instrument& in, InstrumentHost& host);
 // One pass of the run loop; returns after the host has pumped its messages. The result says
-// whether the pass changed the instrument's state (see InstrumentHost::pass_ended).
+// whether the pass changed the instrument's state (see InstrumentHost::pass_ended). A pass draws
+// the screen only when what the screen draws from changed since the last drawing (or when that
+// drawing changed more than the frame); otherwise the frame is left as it is, which is what the
+// screen would draw again. Every host operation is made as in any other pass.
 bool run_pass(Instrument& in, InstrumentHost& host);
+// Makes the next pass draw whatever its inputs: for whoever draws into the frame other than the
+// screens (the splash does).
+void forget_drawing(Instrument& in);
 void tick_100ms(Instrument& in);
 
 }  // namespace kv20

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/power.h"
 #include "lcd/text.h"
 #include "measure/airspeed.h"
 
@@ -32,6 +33,8 @@ std::uint8_t as_pen(std::int8_t x) {
 }  // namespace
 
 void splash(Instrument& in, InstrumentHost& host) {
+    // The frames below are not a screen's: the first pass after them must draw.
+    forget_drawing(in);
     std::int8_t maker_x = MAKER_START_X;
     std::int8_t model_x = MODEL_START_X;
     for (int frame = SPLASH_FRAMES; frame > 0; --frame) {

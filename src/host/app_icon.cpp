@@ -1,11 +1,14 @@
 #include "host/app_icon.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -107,6 +110,35 @@ class AppIconEngine : public QIconEngine {
 
 QIcon app_icon() {
     return QIcon(new AppIconEngine);
+}
+
+namespace {
+
+// Waits for the window's first paint; the icon follows once that frame has been flushed, which
+// the backing store does straight after the paint, before any queued call runs.
+class IconAfterFirstFrame : public QObject {
+  public:
+    explicit IconAfterFirstFrame(QWidget& window) : QObject(&window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                if (QGuiApplication::windowIcon().isNull()) QApplication::setWindowIcon(app_icon());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void give_icon_after_first_frame(QWidget& window) {
+    if (!QGuiApplication::windowIcon().isNull()) return;
+    new IconAfterFirstFrame(window);
 }
 
 }  // namespace kv20::host

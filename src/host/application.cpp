@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "host/app_icon.h"
 #include "host/command_line.h"
 #include "host/faceplate.h"
 #include "host/qt_pacer.h"
@@ -39,7 +38,7 @@ QString describe_current_exception() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kv20"));
     setDesktopFileName(QStringLiteral("org.kv20sim.KV20"));
-    setWindowIcon(app_icon());
+    // The icon comes with the main window's first frame (give_icon_after_first_frame).
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

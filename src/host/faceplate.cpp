@@ -7,15 +7,26 @@
 
 namespace kv20::host {
 
-// Written by the build from assets/faceplate.jpg.
+// Written by the build from assets/faceplate.jpg: its bytes, and its pixels as faceplate_pixels
+// decodes them (Format_RGB32, row after row).
 extern const unsigned char faceplate_jpeg_bytes[];
 extern const std::size_t faceplate_jpeg_bytes_size;
+extern const unsigned char faceplate_pixel_bytes[];
+extern const std::size_t faceplate_pixel_bytes_size;
 
 std::span<const unsigned char> faceplate_jpeg() {
     return {faceplate_jpeg_bytes, faceplate_jpeg_bytes_size};
 }
 
 QImage faceplate_decode(std::span<const unsigned char> jpeg) {
+    // The compiled-in picture was decoded by the build, by the same decoder: its pixels, read in
+    // place.
+    constexpr int row_bytes = FACEPLATE_SIZE * 4;
+    if (jpeg.data() == faceplate_jpeg_bytes && jpeg.size() == faceplate_jpeg_bytes_size &&
+        faceplate_pixel_bytes_size == std::size_t{row_bytes} * FACEPLATE_SIZE) {
+        return QImage(faceplate_pixel_bytes, FACEPLATE_SIZE, FACEPLATE_SIZE, row_bytes,
+                      QImage::Format_RGB32);
+    }
     QImage picture;
     try {
         picture = jpeg_decode(jpeg);

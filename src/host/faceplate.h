@@ -12,7 +12,7 @@ inline constexpr int FACEPLATE_SIZE = 310;
 std::span<const unsigned char> faceplate_jpeg();
 
 // Decodes the picture; anything but an intact 310 x 310 picture throws std::runtime_error with a
-// message for the user.
+// message for the user. The compiled-in picture (faceplate_jpeg()) comes decoded by the build.
 QImage faceplate_decode(std::span<const unsigned char> jpeg);
 
 }  // namespace kv20::host

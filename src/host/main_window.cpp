@@ -71,7 +71,7 @@ void fit_label(QLabel* label, int least_width) {
 
 MainWindow::MainWindow(const QImage& faceplate, session::Bench& bench) : bench_(bench) {
     setWindowTitle(QStringLiteral("Korvantis Tarsilo KV-20"));
-    setWindowIcon(app_icon());
+    give_icon_after_first_frame(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -33,34 +33,35 @@ void apply(std::uint8_t& byte, std::uint8_t mask, PlotMode mode) {
     }
 }
 
-// The bits of page page that rows top..bottom (inclusive, both on the LCD) cover.
-std::uint8_t page_mask(int page, int top, int bottom) {
-    const int first = std::max(top - 8 * page, 0);
-    const int last = std::min(bottom - 8 * page, 7);
-    return static_cast<std::uint8_t>((0xFF << first) & (0xFF >> (7 - last)));
-}
-
-// Columns left..right of rows top..bottom, each pixel once; the ends are on the LCD already.
+// Columns left..right of rows top..bottom, each pixel once; the ends are on the LCD already. Each
+// page the rows reach is a run of bytes with the same mask: the rows from top down in the first
+// page, down to bottom in the last, all eight in between.
 void block(LcdFrame& frame, int left, int right, int top, int bottom, PlotMode mode) {
-    if (left == right) {
-        // Upright: one byte a page.
-        for (int page = top / 8; page <= bottom / 8; ++page)
-            apply(frame.bytes[page * LCD_WIDTH + left], page_mask(page, top, bottom), mode);
-        return;
-    }
-    for (int page = top / 8; page <= bottom / 8; ++page) {
-        const std::uint8_t mask = page_mask(page, top, bottom);
-        std::uint8_t* const first = frame.bytes + page * LCD_WIDTH + left;
-        std::uint8_t* const end = frame.bytes + page * LCD_WIDTH + right + 1;
+    // Both ends lie on the LCD, so they are never negative.
+    const int first_page = top >> 3;
+    const int last_page = bottom >> 3;
+    const auto first_mask = static_cast<std::uint8_t>(0xFF << (top & 7));
+    const auto last_mask = static_cast<std::uint8_t>(0xFF >> (7 - (bottom & 7)));
+    const int width = right - left + 1;
+    for (int page = first_page; page <= last_page; ++page) {
+        std::uint8_t mask = 0xFF;
+        if (page == first_page) mask &= first_mask;
+        if (page == last_page) mask &= last_mask;
+        std::uint8_t* const run = frame.bytes + page * LCD_WIDTH + left;
+        if (width == 1) {
+            // Upright: one byte a page.
+            apply(*run, mask, mode);
+            continue;
+        }
         switch (mode) {
             case PLOT_CLEAR:
-                for (std::uint8_t* b = first; b != end; ++b) *b &= static_cast<std::uint8_t>(~mask);
+                for (int i = 0; i < width; ++i) run[i] &= static_cast<std::uint8_t>(~mask);
                 break;
             case PLOT_SET:
-                for (std::uint8_t* b = first; b != end; ++b) *b |= mask;
+                for (int i = 0; i < width; ++i) run[i] |= mask;
                 break;
             case PLOT_TOGGLE:
-                for (std::uint8_t* b = first; b != end; ++b) *b ^= mask;
+                for (int i = 0; i < width; ++i) run[i] ^= mask;
                 break;
             default:
                 return;

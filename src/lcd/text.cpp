@@ -9,17 +9,11 @@ namespace kv20 {
 
 namespace {
 
-constexpr int TEXT_BUFFER_SIZE = TEXT_MAX_CHARS + 1;
-
-// Texts are drawn from a working copy that is never longer than the buffer allows, so a caller's
-// overlong text is cut instead of being read or written past its end. Returns the length.
-std::uint8_t text_copy(char (&text_buffer)[TEXT_BUFFER_SIZE], const char* text) {
+// The characters drawn of a text: up to its zero, at most TEXT_MAX_CHARS, so a caller's overlong
+// text is cut instead of being read past that.
+std::uint8_t text_length(const char* text) {
     std::uint8_t length = 0;
-    while (length < TEXT_MAX_CHARS && text[length] != '\0') {
-        text_buffer[length] = text[length];
-        ++length;
-    }
-    text_buffer[length] = '\0';
+    while (length < TEXT_MAX_CHARS && text[length] != '\0') ++length;
     return length;
 }
 
@@ -45,16 +39,24 @@ class Rows {
         if (top + Height <= 0) return;  // every row lies below the LCD
         const int first_page = top >= 0 ? top / 8 : -((7 - top) / 8);
         shift_ = top - 8 * first_page;
+        // On a page edge the last page of the span gets nothing.
+        pages_written_ = shift_ == 0 ? SPAN - 1 : SPAN;
         for (int i = 0; i < SPAN; ++i) {
             const int page = first_page + i;
             if (page >= 0 && page < LCD_PAGES) {
                 pages_[i] = frame.bytes + page * LCD_WIDTH;
             } else {
                 // Cleared, so that nothing there is read before it is set.
-                std::memset(scratch_, 0, sizeof scratch_);
+                if (i < pages_written_ && !scratch_cleared_) {
+                    std::memset(scratch_, 0, sizeof scratch_);
+                    scratch_cleared_ = true;
+                }
                 pages_[i] = scratch_;
             }
         }
+        constexpr std::uint64_t every_byte = 0x0101010101010101ull;
+        upper_ = every_byte * ((0xFFu << shift_) & 0xFFu);
+        lower_ = every_byte * (0xFFu >> (8 - shift_));
         visible_ = true;
     }
 
@@ -68,35 +70,45 @@ class Rows {
     void write(std::uint8_t x, std::uint64_t clear, std::uint64_t set) const {
         clear <<= shift_;
         set <<= shift_;
-        for (int i = 0; i < SPAN; ++i) {
+        for (int i = 0; i < pages_written_; ++i) {
             std::uint8_t& byte = pages_[i][x];
             byte = static_cast<std::uint8_t>((byte & ~(clear >> (8 * i))) | (set >> (8 * i)));
         }
     }
 
     // Eight neighbouring columns from x on at once, one byte of each word a column (as memcpy lays
-    // them out), for a cell of one page's height. Each byte is shifted on its own, by masking.
-    void write_eight(std::uint8_t x, std::uint64_t clear, std::uint64_t set) const {
-        static_assert(SPAN == 2);
-        constexpr std::uint64_t every_byte = 0x0101010101010101ull;
-        const int down = shift_;
-        const std::uint64_t upper = every_byte * ((0xFFu << down) & 0xFFu);
-        const std::uint64_t lower = every_byte * (0xFFu >> (8 - down));
-        const std::uint64_t clears[SPAN] = {(clear << down) & upper, (clear >> (8 - down)) & lower};
-        const std::uint64_t sets[SPAN] = {(set << down) & upper, (set >> (8 - down)) & lower};
-        for (int i = 0; i < SPAN; ++i) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, pages_[i] + x, sizeof bytes);
-            bytes = (bytes & ~clears[i]) | sets[i];
-            std::memcpy(pages_[i] + x, &bytes, sizeof bytes);
+    // them out), in the cell's eight rows from 8 * row on: the bits of clear cleared, then those of
+    // set set. Each byte is shifted on its own, by masking. The eight columns must lie on the LCD.
+    void write_eight(std::uint8_t x, std::uint64_t clear, std::uint64_t set, int row = 0) const {
+        if (shift_ == 0) {
+            // On a page edge the cell's row is one page's bytes.
+            write_page(pages_[row] + x, clear, set);
+            return;
         }
+        const int down = shift_;
+        write_page(pages_[row] + x, (clear << down) & upper_, (set << down) & upper_);
+        write_page(pages_[row + 1] + x, (clear >> (8 - down)) & lower_,
+                   (set >> (8 - down)) & lower_);
     }
 
   private:
+    static void write_page(std::uint8_t* at, std::uint64_t clear, std::uint64_t set) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        bytes = (bytes & ~clear) | set;
+        std::memcpy(at, &bytes, sizeof bytes);
+    }
+
     static constexpr int SPAN = Height / 8 + 1;  // a cell that does not start on a page edge
     std::uint8_t* pages_[SPAN] = {};
     std::uint8_t scratch_[LCD_WIDTH];
+    bool scratch_cleared_ = false;
     int shift_ = 0;
+    // On a page edge the last page of the span gets nothing.
+    int pages_written_ = 0;
+    // Which bits of each byte of a word of eight columns lie in the first page and in the second.
+    std::uint64_t upper_ = 0;
+    std::uint64_t lower_ = 0;
     bool visible_ = false;
 };
 
@@ -154,9 +166,9 @@ template <int Height>
 void normal_glyph(const Rows<Height>& rows, std::uint8_t x, std::uint8_t code, NormalStyle style) {
     if (!in_font(code, FONT_NORMAL_FIRST, FONT_NORMAL_GLYPHS)) return;
     const int first_byte = (code - FONT_NORMAL_FIRST) * FONT_NORMAL_BYTES;
-    if constexpr (Height == 8) {
-        if (x <= LCD_WIDTH - FONT_NORMAL_BYTES) {
-            // The whole cell is on the LCD: its columns are neighbouring bytes of the frame.
+    if (x <= LCD_WIDTH - FONT_NORMAL_BYTES) {
+        // The whole cell is on the LCD: its columns are neighbouring bytes of the frame.
+        if constexpr (Height == 8) {
             std::uint64_t glyph;
             std::memcpy(&glyph, &font_normal[first_byte], sizeof glyph);
             if (style.inverted) {
@@ -164,8 +176,25 @@ void normal_glyph(const Rows<Height>& rows, std::uint8_t x, std::uint8_t code, N
             } else {
                 rows.write_eight(x, 0, glyph);
             }
-            return;
+        } else {
+            // Double height: each column's doubled bits, the upper eight rows in one word and
+            // the lower eight in the other.
+            std::uint64_t upper = 0;
+            std::uint64_t lower = 0;
+            for (int c = 0; c < FONT_NORMAL_BYTES; ++c) {
+                const std::uint16_t bits = doubled_bits[font_normal[first_byte + c]];
+                upper |= std::uint64_t{static_cast<std::uint8_t>(bits)} << (8 * c);
+                lower |= std::uint64_t{static_cast<std::uint8_t>(bits >> 8)} << (8 * c);
+            }
+            if (style.clears) {
+                rows.write_eight(x, upper, 0, 0);
+                rows.write_eight(x, lower, 0, 1);
+            } else {
+                rows.write_eight(x, 0, upper, 0);
+                rows.write_eight(x, 0, lower, 1);
+            }
         }
+        return;
     }
     for (std::uint8_t c = 0; c < FONT_NORMAL_BYTES; ++c) {
         const auto px = static_cast<std::uint8_t>(x + c);
@@ -186,8 +215,28 @@ void normal_glyph(const Rows<Height>& rows, std::uint8_t x, std::uint8_t code, N
     }
 }
 
+// Eight (or, last, FONT_BIG_WIDTH % 8) columns of the glyph's four page rows from column c on,
+// set where the glyph is.
+template <int Columns>
+void big_columns(const Rows<32>& rows, std::uint8_t x, int first_byte, int c) {
+    for (int p = 0; p < 4; ++p) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &font_big[first_byte + p * FONT_BIG_WIDTH + c], Columns);
+        if (bits != 0) rows.write_eight(static_cast<std::uint8_t>(x + c), 0, bits, p);
+    }
+}
+
 void big_glyph(const Rows<32>& rows, std::uint8_t x, std::uint8_t code) {
     const int first_byte = (code - FONT_BIG_FIRST) * FONT_BIG_BYTES;
+    constexpr int whole = FONT_BIG_WIDTH / 8 * 8;
+    constexpr int rest = FONT_BIG_WIDTH % 8;
+    // Eight columns at a time where the glyph's columns, rounded up to a whole eight, lie on the
+    // LCD; the columns past the glyph get no bits.
+    if (x <= LCD_WIDTH - (whole + (rest > 0 ? 8 : 0))) {
+        for (int c = 0; c < whole; c += 8) big_columns<8>(rows, x, first_byte, c);
+        if constexpr (rest > 0) big_columns<rest>(rows, x, first_byte, whole);
+        return;
+    }
     for (std::uint8_t c = 0; c < FONT_BIG_WIDTH; ++c) {
         const auto px = static_cast<std::uint8_t>(x + c);
         if (!on_lcd(px)) continue;
@@ -216,10 +265,9 @@ void big_plus(LcdFrame& frame, std::uint8_t x, std::uint8_t y) {
 template <int Height>
 void normal_text(const Rows<Height>& rows, std::uint8_t x, const char* text, NormalStyle style) {
     if (!rows.visible()) return;
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
-    for (std::uint8_t i = 0; i < length; ++i) {
-        normal_glyph(rows, x, code_of(text_buffer[i]), style);
+    // Up to the zero, at most TEXT_MAX_CHARS (see text_length).
+    for (std::uint8_t i = 0; i < TEXT_MAX_CHARS && text[i] != '\0'; ++i) {
+        normal_glyph(rows, x, code_of(text[i]), style);
         x = static_cast<std::uint8_t>(x + FONT_NORMAL_BYTES);
     }
 }
@@ -235,21 +283,19 @@ void text_small(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* tex
     // The cell starts one row above y: its top row is the glyph's always-blank bit 7.
     const Rows<8> rows(frame, static_cast<std::uint8_t>(y - 1));
     if (!rows.visible()) return;
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
     bool inverted = false;
-    for (std::uint8_t i = 0; i < length; ++i) {
+    // Up to the zero, at most TEXT_MAX_CHARS (see text_length).
+    for (std::uint8_t i = 0; i < TEXT_MAX_CHARS && text[i] != '\0'; ++i) {
         if (i == invert_from) inverted = true;
-        small_glyph(rows, x, code_of(text_buffer[i]), inverted);
+        small_glyph(rows, x, code_of(text[i]), inverted);
         x = static_cast<std::uint8_t>(x + 6);
     }
 }
 
 void text_small_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
                          std::uint8_t invert_from) {
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
-    text_small(frame, static_cast<std::uint8_t>(x - 3 * length), y, text_buffer, invert_from);
+    const std::uint8_t length = text_length(text);
+    text_small(frame, static_cast<std::uint8_t>(x - 3 * length), y, text, invert_from);
 }
 
 void text_normal(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
@@ -266,18 +312,15 @@ void text_normal(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* te
 
 void text_normal_centered(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text,
                           std::uint8_t tall, std::uint8_t mode, std::uint8_t invert) {
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
-    text_normal(frame, static_cast<std::uint8_t>(x - 4 * length), y, text_buffer, tall, mode,
-                invert);
+    const std::uint8_t length = text_length(text);
+    text_normal(frame, static_cast<std::uint8_t>(x - 4 * length), y, text, tall, mode, invert);
 }
 
 void text_big(LcdFrame& frame, std::uint8_t x, std::uint8_t y, const char* text) {
     const Rows<BIG_HEIGHT> rows(frame, y);
-    char text_buffer[TEXT_BUFFER_SIZE];
-    const std::uint8_t length = text_copy(text_buffer, text);
+    const std::uint8_t length = text_length(text);
     for (std::uint8_t i = 0; i < length; ++i) {
-        const std::uint8_t code = code_of(text_buffer[i]);
+        const std::uint8_t code = code_of(text[i]);
         std::uint8_t advance = BIG_DIGIT_ADVANCE;
         if (code == '-') {
             big_minus(frame, x, y);

@@ -1,12 +1,17 @@
 #include "measure/sensor_reading.h"
 
+#include <atomic>
+
 #include "core/instrument.h"
 #include "core/settings.h"
 #include "measure/airspeed.h"
 
 namespace kv20 {
 
-std::uint32_t settled_speed(std::uint32_t reading, std::uint8_t unit) {
+namespace {
+
+// The settled speed worked out the long way: the sample run until the filter holds still.
+std::uint32_t settle(std::uint32_t reading, std::uint8_t unit) {
     Instrument in{};
     load_defaults(in);
     load_cal_defaults(in);
@@ -20,6 +25,26 @@ std::uint32_t settled_speed(std::uint32_t reading, std::uint8_t unit) {
         if (sample > 0 && in.filter_acc == before) break;
     }
     return in.airspeed;
+}
+
+constexpr int TABLE_UNITS = 3;
+
+// The answer for each reading of the sensor's scale in each unit, kept once it has been worked
+// out: 0 is not known yet, else the speed plus one. A ramp in speed searches these every tick.
+// Atomic, so that two threads asking at once at worst both work the same answer out.
+std::atomic<std::uint32_t> known[TABLE_UNITS][SENSOR_MAX + 1];
+
+}  // namespace
+
+std::uint32_t settled_speed(std::uint32_t reading, std::uint8_t unit) {
+    if (reading > SENSOR_MAX || unit >= TABLE_UNITS) return settle(reading, unit);
+    std::atomic<std::uint32_t>& slot = known[unit][reading];
+    std::uint32_t answer = slot.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        answer = settle(reading, unit) + 1;
+        slot.store(answer, std::memory_order_relaxed);
+    }
+    return answer - 1;
 }
 
 SensorChoice sensor_reading_for(std::uint32_t speed, std::uint8_t unit) {

@@ -11,7 +11,8 @@ inline constexpr std::uint32_t SENSOR_MAX = 4096;
 
 // What the instrument shows, with its default settings (calibration, zero offset, filter) and
 // the given unit selected, once its filter has settled on the reading after rising from zero, as
-// it does after power-on.
+// it does after power-on. Each answer for a reading up to SENSOR_MAX in one of the three units is
+// worked out once and kept.
 std::uint32_t settled_speed(std::uint32_t reading, std::uint8_t unit);
 
 struct SensorChoice {

@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/decimal_text.h"
 #include "screens/screens.h"
 
 namespace kv20 {
@@ -9,8 +8,8 @@ namespace kv20 {
 void screen_adc_values(Instrument& in) {
     draw_title(in, " ADC VALUES ");
     done_row(in, in.cursor == 0);
-    char text[32];
-    std::snprintf(text, sizeof text, "ASI: %u", static_cast<unsigned>(in.adc_raw));
+    char text[32] = "ASI: ";
+    decimal_text(text + 5, sizeof text - 5, in.adc_raw);
     draw_row(in, 0, 16, text, TEXT_PLAIN);
 
     if (in.pending_key == KEY_PUSH && in.cursor == 0) {

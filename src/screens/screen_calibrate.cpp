@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include "core/hooks.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/screens.h"
 
@@ -39,9 +38,12 @@ void change_factor(Instrument& in, Adjust adjust) {
 void screen_calibrate(Instrument& in) {
     draw_title(in, " CALIBRATE ");
     done_row(in, in.cursor == 0);
-    char value[32];
-    std::snprintf(value, sizeof value, "%+d%% %u", static_cast<int>(in.settings.cal_percent),
-                  static_cast<unsigned>(in.airspeed));
+    // "%+d%% %u" of the factor, which is never negative, and the airspeed.
+    char value[32] = "+";
+    std::size_t n = 1 + decimal_text(value + 1, sizeof value - 1, in.settings.cal_percent);
+    value[n++] = '%';
+    value[n++] = ' ';
+    decimal_text(value + n, sizeof value - n, in.airspeed);
     setting_row(in, CAL_ROW, "CAL: ", value);
 
     if (in.pending_key == KEY_PUSH) {

@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include "core/settings.h"
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/screens.h"
 
@@ -48,7 +47,7 @@ void draw_rows(Instrument& in) {
     setting_row(in, DETECT_ROW, "FLIGHT: ", s.flight_detect_auto == 1 ? "DETECT" : "MANUAL");
     if (s.flight_detect_auto == 1) {
         char value[12];
-        std::snprintf(value, sizeof value, "%3u", static_cast<unsigned>(s.flight_to_speed));
+        decimal_text(value, sizeof value, s.flight_to_speed, 3);
         setting_row(in, TAKE_OFF_ROW, "FLIGHT T/O:", value);
     }
 }

@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "lcd/text.h"
 #include "lcd/widgets.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/screens.h"
 
@@ -22,19 +21,23 @@ constexpr std::uint8_t LAST_PAGE = sizeof log_pages / sizeof log_pages[0] - 1;
 // Hours above 99 mark a slot that holds no flight.
 constexpr std::uint8_t MAX_LOGGED_HOURS = 99;
 
+// "%d: %s" of the entry's number and its time: "-----" for an empty slot, else "%02d:%02d" of the
+// hours and minutes, or "%02d.%02d" with decimal hours.
 void draw_entry(Instrument& in, int number, std::uint8_t y) {
     const std::uint8_t hours = in.flight_log.hours[number - 1];
     const std::uint8_t minutes = in.flight_log.minutes[number - 1];
-    char time[12];
-    if (hours > MAX_LOGGED_HOURS) {
-        std::snprintf(time, sizeof time, "-----");
-    } else if (in.settings.hour_fract_dec == 1) {
-        std::snprintf(time, sizeof time, "%02d.%02d", int{hours}, int{minutes});
-    } else {
-        std::snprintf(time, sizeof time, "%02d:%02d", int{hours}, int{minutes});
-    }
     char text[32];
-    std::snprintf(text, sizeof text, "%d: %s", number, time);
+    std::size_t n = decimal_text(text, sizeof text, static_cast<std::uint32_t>(number));
+    text[n++] = ':';
+    text[n++] = ' ';
+    if (hours > MAX_LOGGED_HOURS) {
+        for (int i = 0; i < 5; ++i) text[n++] = '-';
+        text[n] = '\0';
+    } else {
+        n += decimal_text(text + n, sizeof text - n, hours, 2, '0');
+        text[n++] = in.settings.hour_fract_dec == 1 ? '.' : ':';
+        decimal_text(text + n, sizeof text - n, minutes, 2, '0');
+    }
     draw_row(in, 0, y, text, TEXT_PLAIN);
 }
 

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "lcd/text.h"
 #include "lcd/words.h"
 #include "measure/airspeed.h"
@@ -16,19 +14,8 @@ constexpr std::uint32_t DISTANCE_UNKNOWN = 65535;
 constexpr std::uint8_t BAR_END = 113;
 
 void draw_distance(Instrument& in) {
-    const std::uint32_t tenths = in.distance_acc / 720;
     char text[32];
-    if (tenths == DISTANCE_UNKNOWN) {
-        std::snprintf(text, sizeof text, "D???.?");
-    } else {
-        // The panel formats the distance from a floating-point value; keep its rounding. The
-        // product is formed in double too: in 32 bits it would wrap for long distances.
-        const double d = tenths;
-        double distance = d * 0.1;
-        if (in.settings.asi_unit == UNIT_KMH) distance = d * 1609 * 0.0001;
-        if (in.settings.asi_unit == UNIT_KNOTS) distance = d * 869 * 0.0001;
-        std::snprintf(text, sizeof text, "D%5.1f", distance);
-    }
+    distance_text(text, sizeof text, in.distance_acc, in.settings.asi_unit);
     text_normal(in.frame, 66, 0, text, TEXT_NORMAL_HEIGHT, PLOT_SET, TEXT_PLAIN);
 }
 
@@ -90,6 +77,27 @@ void draw_max_pointer(Instrument& in, float bar_scale) {
 }
 
 }  // namespace
+
+std::size_t distance_text(char* text, std::size_t size, std::uint32_t distance_acc,
+                          std::uint8_t unit) {
+    const std::uint32_t tenths = distance_acc / 720;
+    if (tenths == DISTANCE_UNKNOWN) {
+        const char unknown[] = "D???.?";
+        std::size_t n = 0;
+        for (; n + 1 < size && unknown[n] != '\0'; ++n) text[n] = unknown[n];
+        if (size > 0) text[n] = '\0';
+        return n;
+    }
+    // The panel formats the distance from a floating-point value; keep its rounding. The
+    // product is formed in double too: in 32 bits it would wrap for long distances.
+    const double d = tenths;
+    double distance = d * 0.1;
+    if (unit == UNIT_KMH) distance = d * 1609 * 0.0001;
+    if (unit == UNIT_KNOTS) distance = d * 869 * 0.0001;
+    if (size == 0) return 0;
+    text[0] = 'D';
+    return 1 + one_decimal_text(text + 1, size - 1, distance, 5);
+}
 
 float bar_scale_of(std::uint32_t asi_span) {
     return static_cast<float>(asi_span) / 113.0f;

@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include "lcd/text.h"
 #include "lcd/widgets.h"
 #include "measure/airspeed.h"
+#include "screens/decimal_text.h"
 #include "screens/keys.h"
 #include "screens/screens.h"
 
@@ -11,7 +10,9 @@ namespace kv20 {
 void screen_max_airspeed(Instrument& in) {
     draw_title(in, " MAX AIRSPEED ");
     char text[32];
-    std::snprintf(text, sizeof text, "%u ", static_cast<unsigned>(in.max_airspeed));
+    const std::size_t n = decimal_text(text, sizeof text, in.max_airspeed);
+    text[n] = ' ';
+    text[n + 1] = '\0';
     append_unit_name(in, text, sizeof text);
     text_normal_centered(in.frame, 57, 25, text, TEXT_DOUBLE_HEIGHT, PLOT_SET, TEXT_PLAIN);
     soft_key_label(in, " RESET ");

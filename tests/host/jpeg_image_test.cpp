@@ -55,6 +55,7 @@ class JpegImageTest : public QObject {
     void damaged_picture_is_an_error_not_an_exit_data();
     void damaged_picture_is_an_error_not_an_exit();
     void faceplate_of_the_wrong_size_is_refused();
+    void compiled_in_faceplate_is_what_decoding_it_gives();
 };
 
 void JpegImageTest::decodes_pixels_where_the_encoder_put_them() {
@@ -136,6 +137,17 @@ void JpegImageTest::faceplate_of_the_wrong_size_is_refused() {
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromLatin1(e.what()).contains("40 x 30"), e.what());
     }
+}
+
+// The build decodes the compiled-in faceplate; the program decodes any other picture itself.
+void JpegImageTest::compiled_in_faceplate_is_what_decoding_it_gives() {
+    const QImage built = faceplate_decode(faceplate_jpeg());
+    const std::vector<unsigned char> copy = faceplate_bytes();
+    const QImage decoded = faceplate_decode(copy);
+    QCOMPARE(built.format(), QImage::Format_RGB32);
+    QCOMPARE(built, jpeg_decode(faceplate_jpeg()));
+    QCOMPARE(built, decoded);
+    QVERIFY(built.constBits() != decoded.constBits());
 }
 
 int run_jpeg_image_tests(int argc, char** argv) {

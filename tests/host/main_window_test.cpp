@@ -1,10 +1,12 @@
 #include "host/main_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +37,7 @@ class MainWindowTest : public QObject {
 
   private slots:
     void window_is_fixed_titled_and_centred();
+    void icon_comes_with_the_first_frame_and_is_the_applications();
     void controls_stand_where_the_form_puts_them_data();
     void controls_stand_where_the_form_puts_them();
     void controls_start_as_the_form_sets_them();
@@ -76,12 +79,26 @@ void MainWindowTest::window_is_fixed_titled_and_centred() {
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(!window.windowIcon().isNull());
     QCOMPARE(window.font().pixelSize(), 11);
     QVERIFY(window.autoFillBackground());
     QCOMPARE(window.backgroundRole(), QPalette::Button);
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY((window.geometry().center() - screen_centre).manhattanLength() <= 1);
+}
+
+// The window asks for no icon until it has been painted once; then the application gets the one
+// icon that the window and every dialog show.
+void MainWindowTest::icon_comes_with_the_first_frame_and_is_the_applications() {
+    QApplication::setWindowIcon(QIcon());
+    TestWindow window;
+    QVERIFY(window.windowIcon().isNull());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QCOMPARE(window.windowIcon().availableSizes().size(), 7);
+    QCOMPARE(window.windowIcon().pixmap(48).size(), QSize(48, 48));
 }
 
 void MainWindowTest::controls_stand_where_the_form_puts_them_data() {
