@@ -624,10 +624,9 @@ test('at x60 the page keeps up with the lines on a fifth of a core, the pane bou
 
 const gzipped = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
 
-// The goal holds once file writing has left the page's build (the recorder's streams and the
-// session room's filesystem calls, which bring iostreams and locales with them); until then the
-// test reports how far the page is from it without failing the suite.
-test(`kv20.wasm + kv20.js are at most ${SIZE_GOAL_KIB} KiB gzipped`, { todo: 'file writing still in the page build' }, () => {
+// File writing belongs to the native hosts' ports, and the instrument formats its numbers itself:
+// no iostreams, locales or floating-point printf in the page.
+test(`kv20.wasm + kv20.js are at most ${SIZE_GOAL_KIB} KiB gzipped`, () => {
   const kib = (gzipped('kv20.wasm') + gzipped('kv20.js')) / 1024;
   assert.ok(kib <= SIZE_GOAL_KIB, `${kib.toFixed(1)} KiB`);
 });
