@@ -7,7 +7,6 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -368,17 +367,25 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
     const std::time_t after = std::time(nullptr);
     std::string xml = dir.read("report.xml");
     // When the run began and on which machine vary: each is checked, then set aside.
-    const std::regex when_where(R"re( timestamp="([^"]*)" hostname="([^"]*)")re");
+    const std::string when = " timestamp=\"";
+    const std::string where = "\" hostname=\"";
     int suites = 0;
-    for (std::sregex_iterator m(xml.begin(), xml.end(), when_where), end; m != end; ++m) {
+    for (std::size_t at = xml.find(when); at != std::string::npos; at = xml.find(when, at + 1)) {
+        const std::size_t time_from = at + when.size();
+        const std::size_t time_to = xml.find(where, time_from);
+        ASSERT_NE(time_to, std::string::npos) << xml;
+        const std::size_t host_from = time_to + where.size();
+        const std::size_t host_to = xml.find('"', host_from);
+        ASSERT_NE(host_to, std::string::npos) << xml;
         ++suites;
+        const std::string stamp = xml.substr(time_from, time_to - time_from);
         bool in_time = false;
-        for (std::time_t t = before; t <= after; ++t) in_time |= (*m)[1] == iso8601_local(t);
-        EXPECT_TRUE(in_time) << (*m)[1];
-        EXPECT_FALSE((*m)[2].str().empty());
+        for (std::time_t t = before; t <= after; ++t) in_time |= stamp == iso8601_local(t);
+        EXPECT_TRUE(in_time) << stamp;
+        EXPECT_GT(host_to, host_from);
+        xml.replace(at, host_to + 1 - at, " timestamp=\"T\" hostname=\"H\"");
     }
     EXPECT_EQ(suites, 2);
-    xml = std::regex_replace(xml, when_where, " timestamp=\"T\" hostname=\"H\"");
     // The suite lasts the simulated 4 s: the wait at 3 s gave up after 1 s. The wait's case
     // took that second, the checks that look once none.
     const std::string expected_start =
