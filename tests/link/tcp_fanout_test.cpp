@@ -264,6 +264,11 @@ std::string pause_at_the_open_files_limit() {
 }
 
 TEST(TcpFanout, AtTheOpenFilesLimitAcceptingPausesInsteadOfSpinningAndResumes) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open files too; at the limit they report objects they could not
+    // look at as broken.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own at the open-files limit";
+#endif
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t child = fork();
