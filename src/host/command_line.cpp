@@ -25,6 +25,9 @@ const char* const DESCRIPTION =
     "  Ctrl+P             pause or resume the clock (keys still act)\n"
     "  Ctrl+1, 2, 3       run the clock at x1, x10, x60\n"
     "  Ctrl+R             start or stop recording the session\n"
+    "  Ctrl+Shift+R       start or end making a lesson by doing it: captions typed in its\n"
+    "                     box become say steps, each input a wait for what it made appear;\n"
+    "                     saved as kv20-lesson-N.scenario and .student in the current folder\n"
     "  Ctrl+S             save the LCD as a PNG in the current folder\n"
     "  Ctrl+Shift+C       copy the LCD to the clipboard";
 

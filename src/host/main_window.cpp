@@ -37,6 +37,7 @@
 #include "host/elided_label.h"
 #include "host/lamp_shape.h"
 #include "host/lcd_view.h"
+#include "host/lesson_box.h"
 #include "host/sensor_slider.h"
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
@@ -452,8 +453,10 @@ void MainWindow::input_given(const session::Step& input) {
 void MainWindow::clock_changed() {
     const QString rate = QStringLiteral("x%1").arg(bench_.rate(), 0, 'g', 4);
     show_status(QStringLiteral("ClockField"), bench_.paused() ? QStringLiteral("Paused") : rate);
-    show_status(QStringLiteral("RecordField"),
-                bench_.recording() ? QStringLiteral("Recording") : QString());
+    show_status(QStringLiteral("RecordField"), bench_.making_lesson()
+                                                   ? QStringLiteral("Making a lesson")
+                                               : bench_.recording() ? QStringLiteral("Recording")
+                                                                    : QString());
     if (bench_.has_script() && !bench_.session().finished()) {
         show_status(QStringLiteral("ScenarioField"), QStringLiteral("Playing"));
     }
@@ -499,7 +502,8 @@ void MainWindow::show_status(const QString& field, const QString& text) {
 // --- The clock's keys and the pictures of the LCD. ---
 
 // Ctrl+P pauses and resumes the clock, Ctrl+1, Ctrl+2 and Ctrl+3 run it at x1, x10 and x60,
-// Ctrl+R starts and stops recording, Ctrl+S saves the LCD as a PNG, Ctrl+Shift+C copies it.
+// Ctrl+R starts and stops recording, Ctrl+Shift+R making a lesson, Ctrl+S saves the LCD as a PNG,
+// Ctrl+Shift+C copies it.
 void MainWindow::create_session_keys() {
     const auto add = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, this);
@@ -510,6 +514,10 @@ void MainWindow::create_session_keys() {
     add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { bench_.set_rate(10); });
     add(QKeySequence(Qt::CTRL | Qt::Key_3), [this] { bench_.set_rate(60); });
     add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { toggle_recording(); });
+    // The lesson's key works from its caption box too.
+    auto* lesson_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
+    lesson_key->setContext(Qt::ApplicationShortcut);
+    connect(lesson_key, &QShortcut::activated, this, [this] { toggle_lesson(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_lcd(); });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copy_lcd(); });
 }
@@ -527,6 +535,47 @@ void MainWindow::toggle_recording() {
             QStringLiteral("RecordField"),
             QStringLiteral("Cannot record: %1").arg(QString::fromStdString(started.error())));
     }
+}
+
+// A lesson made by doing it goes into the current folder as kv20-lesson-N.scenario with its
+// kv20-lesson-N.student, under the first number free for both, so nothing is overwritten. The
+// caption box stands over the communications pane, clear of the faceplate and the LCD.
+void MainWindow::toggle_lesson() {
+    if (bench_.making_lesson()) {
+        end_lesson();
+        return;
+    }
+    QString name;
+    for (int n = 1; name.isEmpty() || QFileInfo::exists(name) ||
+                    QFileInfo::exists(QString(name).replace(QStringLiteral(".scenario"),
+                                                            QStringLiteral(".student")));
+         ++n) {
+        name = QStringLiteral("kv20-lesson-%1.scenario").arg(n);
+    }
+    bench_.start_lesson(name.toStdString());
+    if (!lesson_box_) {
+        lesson_box_ = new LessonBox(this);
+        connect(lesson_box_, &LessonBox::caption_given, this,
+                [this](const QString& caption) { bench_.lesson_caption(caption.toStdString()); });
+        connect(lesson_box_, &LessonBox::end_asked, this, [this] { end_lesson(); });
+    }
+    const QPoint corner = GroupBox1->mapToGlobal(QPoint(8, GroupBox1->height() - 8));
+    lesson_box_->adjustSize();
+    lesson_box_->move(corner.x(), corner.y() - lesson_box_->frameGeometry().height());
+    lesson_box_->show();
+}
+
+void MainWindow::end_lesson() {
+    if (!bench_.making_lesson()) return;
+    const QString lesson = QString::fromStdString(bench_.lesson_path());
+    const session::Status saved = bench_.stop_lesson();
+    if (lesson_box_) lesson_box_->hide();
+    const QString student =
+        QString::fromStdString(session::student_file_name(bench_.lesson_path()));
+    show_status(QStringLiteral("PictureField"),
+                saved ? QStringLiteral("Saved %1 and %2").arg(lesson, student)
+                      : QStringLiteral("Cannot save the lesson: %1")
+                            .arg(QString::fromStdString(saved.error())));
 }
 
 // Into the current folder, under the first free name, so nothing is overwritten.

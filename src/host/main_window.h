@@ -23,6 +23,7 @@ class QStatusBar;
 namespace kv20::host {
 
 class ClickArea;
+class LessonBox;
 class ElidedLabel;
 class LampShape;
 class LcdView;
@@ -87,6 +88,8 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void drop_resize_functions();
     void give(const session::Step& input);
     void toggle_recording();
+    void toggle_lesson();
+    void end_lesson();
     void save_lcd();
     void copy_lcd();
     void Memo1ContextPopup(const QPoint& at);
@@ -136,6 +139,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     // The finished scenario's report, from the moment its last step has been given.
     std::optional<session::CheckReport> scenario_report_;
     QPointer<QDialog> failed_checks_;
+    QPointer<LessonBox> lesson_box_;
 };
 
 }  // namespace kv20::host

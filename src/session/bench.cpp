@@ -41,6 +41,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Script script)
       in_(*own_),
       session_(*this, files, script),
       recorder_(files),
+      lesson_(files),
       has_script_(is_script(script)) {
     wire();
 }
@@ -51,6 +52,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script)
       in_(in),
       session_(*this, files, script),
       recorder_(files),
+      lesson_(files),
       has_script_(is_script(script)) {
     wire();
 }
@@ -77,6 +79,11 @@ Status Bench::finish() {
         lines_.reset();
         if (!closed)
             report_problem("cannot write the lines into " + lines_path_ + ": " + closed.error());
+    }
+    if (lesson_.making()) {
+        const Status stopped = lesson_.stop(shown_);
+        if (!stopped)
+            report_problem("making the lesson " + lesson_.path() + ": " + stopped.error());
     }
     if (recorder_.recording()) {
         const Status stopped = session_.resting_on_tick()
@@ -114,7 +121,25 @@ void Bench::given(const Step& input) {
             report_problem("recording into " + recorder_.path() + ": " + recorder_.error());
         }
     }
+    lesson_.input(input, shown_);
     tell([&](BenchObserver& o) { o.input_given(input); });
+}
+
+void Bench::start_lesson(const std::string& name) {
+    lesson_.start(name, session_.inputs(), shown_);
+    tell([](BenchObserver& o) { o.clock_changed(); });
+}
+
+void Bench::lesson_caption(const std::string& text) {
+    if (!lesson_.making()) return;
+    lesson_.caption(session_.now(), text);
+    tell([&](BenchObserver& o) { o.caption_changed(text); });
+}
+
+Status Bench::stop_lesson() {
+    const Status stopped = lesson_.stop(shown_);
+    tell([](BenchObserver& o) { o.clock_changed(); });
+    return stopped;
 }
 
 // --- Inputs. ---
@@ -256,6 +281,7 @@ void Bench::present_lcd() {
     }
     presented_any_ = true;
     shown_ = in_.frame;
+    lesson_.frame_changed(session_.now(), shown_);
     tell([&](BenchObserver& o) { o.frame_changed(shown_); });
 }
 

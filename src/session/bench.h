@@ -17,6 +17,7 @@
 
 #include "core/host.h"
 #include "core/instrument.h"
+#include "session/lesson_maker.h"
 #include "session/pace.h"
 #include "session/recorder.h"
 #include "session/result.h"
@@ -166,6 +167,17 @@ class Bench : public InstrumentHost, public SessionTarget {
     // does) and the lines. The first thing the run wrote that did not reach its file whole, during
     // the run or now, is the error; a host ends with it.
     Status finish();
+    // --- A lesson made by doing it (see lesson_maker.h). ---
+    // Starts making the lesson name (NAME.scenario, with NAME.student beside it); the inputs given
+    // so far become its set-up.
+    void start_lesson(const std::string& name);
+    // A caption the instructor typed: a say step of the lesson at this moment, shown at once.
+    void lesson_caption(const std::string& text);
+    // Ends the making and writes the lesson and its student file.
+    Status stop_lesson();
+    bool making_lesson() const { return lesson_.making(); }
+    const std::string& lesson_path() const { return lesson_.path(); }
+
     // Writes what the LCD shows now into a picture named name (a PNG; .pbm for a PBM).
     Status write_picture(const std::string& name) { return files_.write(name, shown_); }
 
@@ -245,6 +257,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     Session session_;
     Pace pace_;
     Recorder recorder_;
+    LessonMaker lesson_;
     bool stop_recording_due_ = false;
     std::unique_ptr<TextOutput> lines_;
     std::string lines_path_;

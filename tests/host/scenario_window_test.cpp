@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/picture.h"
+#include "session/script_loader.h"
 
 namespace kv20::host::test {
 
@@ -88,6 +90,7 @@ class ScenarioWindowTest : public QObject {
   private slots:
     void recording_through_the_controls_replays_the_same();
     void a_scenario_plays_in_the_window_as_headless();
+    void a_lesson_made_in_the_window_passes_with_its_student();
     void command_line_data();
     void command_line();
     void headless_program_exit_codes();
@@ -154,6 +157,75 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     QVERIFY(r.lines.size() > 20);
     QVERIFY(shown_lines.size() >= r.lines.size());
     QVERIFY(std::equal(r.lines.begin(), r.lines.end(), shown_lines.begin()));
+}
+
+void ScenarioWindowTest::a_lesson_made_in_the_window_passes_with_its_student() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The lesson goes into the current folder; the bench, made after this, writes it before the
+    // folder is set back, whatever the test's end.
+    struct InFolder {
+        QString before = QDir::currentPath();
+        ~InFolder() { QDir::setCurrent(before); }
+    } in_folder;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QtPacer pacer;
+    session::DiskFiles disk;
+    session::Bench bench(pacer, disk);
+    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    bench.set_rate(20);
+    auto key = [&window](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(&window, k, m);
+    };
+    const auto lesson_key = Qt::ControlModifier | Qt::ShiftModifier;
+    bool box_shown = false;
+    QString saved;
+    at(20, [&] {
+        QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    at(200, [&] { key(Qt::Key_R, lesson_key); });
+    at(230, [&] {
+        auto* field = window.findChild<QLineEdit*>(QStringLiteral("LessonCaption"));
+        box_shown = field != nullptr && field->isVisible();
+        if (field == nullptr) return;
+        field->setText(QStringLiteral("Push the knob to open the main menu."));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    at(260, [&] { key(Qt::Key_Return); });  // the main menu
+    at(320, [&] { key(Qt::Key_Right); });
+    at(380, [&] { key(Qt::Key_Return); });  // FLIGHT LOG
+    at(450, [&] { key(Qt::Key_R, lesson_key); });
+    when([&] { return !bench.making_lesson() && box_shown; },
+         [&] {
+             saved = window.findChild<QLabel*>(QStringLiteral("PictureField"))->text();
+             window.close();
+         });
+    at(30000, [&] { window.close(); });  // never hang
+    bench.run();
+    QVERIFY(box_shown);
+    QCOMPARE(saved, QStringLiteral("Saved kv20-lesson-1.scenario and kv20-lesson-1.student"));
+
+    const std::string lesson = dir.filePath(QStringLiteral("kv20-lesson-1.scenario")).toStdString();
+    auto script = session::load_script(lesson, disk);
+    QVERIFY2(script.ok(), script.ok() ? "" : script.error().c_str());
+    QFile text(QString::fromStdString(lesson));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QByteArray made = text.readAll();
+    QVERIFY2(made.contains(" say Push the knob to open the main menu.\n"), made.constData());
+    QVERIFY2(made.contains(" wait-text MAIN MENU within 120\n"), made.constData());
+    auto student = session::load_student(
+        dir.filePath(QStringLiteral("kv20-lesson-1.student")).toStdString(), disk);
+    QVERIFY2(student.ok(), student.ok() ? "" : student.error().c_str());
+    QCOMPARE(student->size(), std::size_t{3});
+    script->by_hand = std::move(*student);
+    session::InstantPacer instant;
+    session::Bench player(instant, disk, std::move(*script));
+    player.stop_when_played = true;
+    player.run();
+    QCOMPARE(player.session().report().failed, 0);
+    QVERIFY(player.session().report().passed >= 3);
 }
 
 void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {

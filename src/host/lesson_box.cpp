@@ -1,0 +1,62 @@
+#include "host/lesson_box.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv20::host {
+
+LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("LessonBox"));
+    setWindowTitle(QStringLiteral("Making a lesson"));
+    setModal(false);
+    // The instructor goes on working the instrument: the box takes the keys only when clicked.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* label = new QLabel(
+        QStringLiteral("Caption for the student (&Enter gives it; an empty one clears it):"), this);
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("LessonCaption"));
+    field_->setMaxLength(200);
+    label->setBuddy(field_);
+    end_ = new QPushButton(QStringLiteral("End lesson"), this);
+    end_->setObjectName(QStringLiteral("LessonEnd"));
+    end_->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(field_, 1);
+    row->addWidget(end_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addLayout(row);
+    field_->installEventFilter(this);
+    connect(field_, &QLineEdit::returnPressed, this, [this] {
+        emit caption_given(field_->text());
+        field_->clear();
+    });
+    connect(end_, &QPushButton::clicked, this, &LessonBox::end_asked);
+    resize(420, sizeHint().height());
+}
+
+// Return in the caption field gives the caption; the window's own Return (a push of the knob)
+// must not take it first.
+bool LessonBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Closing the box is the same as ending the lesson: nothing is made behind the instructor's back.
+void LessonBox::closeEvent(QCloseEvent* event) {
+    emit end_asked();
+    event->accept();
+}
+
+}  // namespace kv20::host

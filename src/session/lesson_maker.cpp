@@ -1,0 +1,167 @@
+#include "session/lesson_maker.h"
+
+#include <algorithm>
+
+#include "session/script_loader.h"
+#include "session/text_search.h"
+
+namespace kv20::session {
+namespace {
+
+// Between two inputs the LCD may change many times (a flashing alarm, a slider drag's samples);
+// a wait needs only the last changes, where its text appeared for good.
+constexpr std::size_t CHANGES_KEPT = 64;
+
+bool shows(const LcdFrame& frame, const Step& wait) {
+    return wait.verb == Verb::wait_selected ? lcd_shows_selected_text(frame, wait.text)
+                                            : lcd_shows_text(frame, wait.text);
+}
+
+Step wait_step(Verb verb, const std::string& text) {
+    Step s;
+    s.verb = verb;
+    s.text = text;
+    s.within = LESSON_WAIT_MS;
+    return s;
+}
+
+SimTime on_a_tick(SimTime t) {
+    return (t + TICK_MS - 1) / TICK_MS * TICK_MS;
+}
+
+std::string stem_of(const std::string& path) {
+    std::string stem = file_name(path);
+    if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        stem.resize(dot);
+    }
+    return stem;
+}
+
+}  // namespace
+
+std::string student_file_name(const std::string& lesson) {
+    return in_folder(folder_of(lesson), stem_of(lesson) + ".student");
+}
+
+std::optional<Step> wait_for_change(const LcdFrame& before, const LcdFrame& after) {
+    const std::vector<ShownText> shown = texts_on_lcd(after);
+    // Each candidate is checked with the same search the wait will make, both ways: the lesson
+    // must not run on before the student acts, and must see what the instructor saw.
+    for (const ShownText& t : shown) {
+        if (lcd_shows_text(after, t.text) && !lcd_shows_text(before, t.text)) {
+            return wait_step(Verb::wait_text, t.text);
+        }
+    }
+    for (const ShownText& t : shown) {
+        if (lcd_shows_selected_text(after, t.text) && !lcd_shows_selected_text(before, t.text)) {
+            return wait_step(Verb::wait_selected, t.text);
+        }
+    }
+    return std::nullopt;
+}
+
+void LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far,
+                        const LcdFrame& shown) {
+    making_ = true;
+    path_ = name;
+    set_up_.clear();
+    for (const Step& step : given_so_far) {
+        // Captions from before belong to whatever was playing, not to this lesson.
+        if (step.is_input()) set_up_.push_back(step);
+    }
+    lesson_.clear();
+    student_.clear();
+    since_.clear();
+    before_.reset();
+    (void)shown;
+}
+
+void LessonMaker::caption(SimTime t, const std::string& text) {
+    if (!making_) return;
+    Step say;
+    say.verb = Verb::say;
+    say.time = on_a_tick(t);
+    say.text = text;
+    lesson_.push_back(say);
+}
+
+void LessonMaker::input(const Step& input, const LcdFrame& shown) {
+    if (!making_) return;
+    if (input.verb == Verb::say) {
+        caption(input.time, input.text);
+        return;
+    }
+    if (!input.is_input()) return;
+    close_input(shown);
+    Step given = input;
+    given.line = 0;
+    student_.push_back(given);
+    before_ = shown;
+    input_time_ = input.time;
+}
+
+void LessonMaker::frame_changed(SimTime t, const LcdFrame& frame) {
+    if (!making_ || !before_) return;
+    if (since_.size() == CHANGES_KEPT) since_.erase(since_.begin());
+    since_.emplace_back(t, frame);
+}
+
+// The wait of the input still open, now that the LCD shows what it made (after).
+void LessonMaker::close_input(const LcdFrame& after) {
+    if (!before_) return;
+    std::optional<Step> wait = wait_for_change(*before_, after);
+    if (wait) {
+        // From the last change that did not show the text on, it stays; the wait stands there.
+        SimTime appeared = since_.empty() ? input_time_ : since_.front().first;
+        for (auto change = since_.rbegin(); change != since_.rend(); ++change) {
+            if (!shows(change->second, *wait)) break;
+            appeared = change->first;
+        }
+        wait->time = std::max(input_time_, on_a_tick(appeared));
+        lesson_.push_back(*wait);
+    }
+    before_.reset();
+    since_.clear();
+}
+
+std::string LessonMaker::lesson_text() const {
+    std::vector<Step> steps = lesson_;
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.time < b.time; });
+    const std::string student = file_name(student_file_name(path_));
+    std::string text = "# A lesson made by doing it: " + stem_of(path_) + ".\n";
+    text += "#\n";
+    text += "# Each wait holds the lesson until the LCD shows what the instructor's input made\n";
+    text += "# appear. Played headless with the instructor's own inputs as the student's:\n";
+    text += "#   kv20 --run " + file_name(path_) + " --headless --student " + student + "\n\n";
+    for (const Step& step : set_up_) text += format_step(step) + '\n';
+    if (!set_up_.empty()) text += '\n';
+    for (const Step& step : steps) text += format_step(step) + '\n';
+    return text;
+}
+
+std::string LessonMaker::student_text() const {
+    std::string text = "# The student's part of " + file_name(path_) +
+                       ": the instructor's inputs, each at its time since the run began.\n";
+    for (const Step& step : student_) text += format_step(step) + '\n';
+    return text;
+}
+
+Status LessonMaker::stop(const LcdFrame& shown) {
+    if (!making_) return {};
+    close_input(shown);
+    making_ = false;
+    const auto write = [this](const std::string& name, const std::string& text) -> Status {
+        auto output = files_.open_text(name);
+        if (!output) return failure("cannot write " + name + ": " + output.error());
+        const Status written = (*output)->write(text);
+        const Status closed = (*output)->close();
+        if (!written) return failure("cannot write " + name + ": " + written.error());
+        if (!closed) return failure("cannot write " + name + ": " + closed.error());
+        return {};
+    };
+    if (Status s = write(path_, lesson_text()); !s) return s;
+    return write(student_file_name(path_), student_text());
+}
+
+}  // namespace kv20::session
