@@ -18,6 +18,7 @@ LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* label = new QLabel(
         QStringLiteral("Caption for the student (&Enter gives it; an empty one clears it):"), this);
+    label->setWordWrap(true);
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("LessonCaption"));
     field_->setMaxLength(200);
@@ -37,7 +38,6 @@ LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
         field_->clear();
     });
     connect(end_, &QPushButton::clicked, this, &LessonBox::end_asked);
-    resize(420, sizeHint().height());
 }
 
 // Return in the caption field gives the caption; the window's own Return (a push of the knob)

@@ -560,6 +560,7 @@ void MainWindow::toggle_lesson() {
         connect(lesson_box_, &LessonBox::end_asked, this, [this] { end_lesson(); });
     }
     const QPoint corner = GroupBox1->mapToGlobal(QPoint(8, GroupBox1->height() - 8));
+    lesson_box_->setFixedWidth(GroupBox1->width() - 16);
     lesson_box_->adjustSize();
     lesson_box_->move(corner.x(), corner.y() - lesson_box_->frameGeometry().height());
     lesson_box_->show();
