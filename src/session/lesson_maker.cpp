@@ -69,7 +69,8 @@ void LessonMaker::start(const std::string& name, const std::vector<Step>& given_
         // Captions from before belong to whatever was playing, not to this lesson.
         if (step.is_input()) set_up_.push_back(step);
     }
-    lesson_.clear();
+    captions_.clear();
+    waits_.clear();
     student_.clear();
     since_.clear();
     before_.reset();
@@ -82,7 +83,7 @@ void LessonMaker::caption(SimTime t, const std::string& text) {
     say.verb = Verb::say;
     say.time = on_a_tick(t);
     say.text = text;
-    lesson_.push_back(say);
+    captions_.push_back(say);
 }
 
 void LessonMaker::input(const Step& input, const LcdFrame& shown) {
@@ -102,8 +103,12 @@ void LessonMaker::input(const Step& input, const LcdFrame& shown) {
 
 void LessonMaker::frame_changed(SimTime t, const LcdFrame& frame) {
     if (!making_ || !before_) return;
-    if (since_.size() == CHANGES_KEPT) since_.erase(since_.begin());
-    since_.emplace_back(t, frame);
+    if (since_.size() < CHANGES_KEPT) {
+        since_.emplace_back(t, frame);
+    } else {
+        since_[oldest_] = {t, frame};
+        oldest_ = (oldest_ + 1) % CHANGES_KEPT;
+    }
 }
 
 // The wait of the input still open, now that the LCD shows what it made (after).
@@ -112,22 +117,21 @@ void LessonMaker::close_input(const LcdFrame& after) {
     std::optional<Step> wait = wait_for_change(*before_, after);
     if (wait) {
         // From the last change that did not show the text on, it stays; the wait stands there.
-        SimTime appeared = since_.empty() ? input_time_ : since_.front().first;
-        for (auto change = since_.rbegin(); change != since_.rend(); ++change) {
-            if (!shows(change->second, *wait)) break;
-            appeared = change->first;
+        SimTime appeared = input_time_;
+        for (std::size_t back = 1; back <= since_.size(); ++back) {
+            const auto& change = since_[(oldest_ + since_.size() - back) % since_.size()];
+            if (!shows(change.second, *wait)) break;
+            appeared = change.first;
         }
         wait->time = std::max(input_time_, on_a_tick(appeared));
-        lesson_.push_back(*wait);
+        waits_.push_back(*wait);
     }
     before_.reset();
     since_.clear();
+    oldest_ = 0;
 }
 
 std::string LessonMaker::lesson_text() const {
-    std::vector<Step> steps = lesson_;
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const Step& a, const Step& b) { return a.time < b.time; });
     const std::string student = file_name(student_file_name(path_));
     std::string text = "# A lesson made by doing it: " + stem_of(path_) + ".\n";
     text += "#\n";
@@ -136,7 +140,15 @@ std::string LessonMaker::lesson_text() const {
     text += "#   kv20 --run " + file_name(path_) + " --headless --student " + student + "\n\n";
     for (const Step& step : set_up_) text += format_step(step) + '\n';
     if (!set_up_.empty()) text += '\n';
-    for (const Step& step : steps) text += format_step(step) + '\n';
+    // Both lists are in time order as made; a wait can stand before a caption typed after the
+    // input that earned it, and a caption goes first at the same time.
+    std::size_t c = 0;
+    std::size_t w = 0;
+    while (c < captions_.size() || w < waits_.size()) {
+        const bool caption =
+            w == waits_.size() || (c < captions_.size() && captions_[c].time <= waits_[w].time);
+        text += format_step(caption ? captions_[c++] : waits_[w++]) + '\n';
+    }
     return text;
 }
 

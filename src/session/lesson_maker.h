@@ -66,14 +66,16 @@ class LessonMaker {
     RunFiles& files_;
     bool making_ = false;
     std::string path_;
-    std::vector<Step> set_up_;   // given before the making started
-    std::vector<Step> lesson_;   // captions and waits, in the order made
+    std::vector<Step> set_up_;    // given before the making started
+    std::vector<Step> captions_;  // in time order, as the waits are
+    std::vector<Step> waits_;
     std::vector<Step> student_;  // the instructor's inputs
     // The input whose wait is still open: the LCD before it, and every change since, with its
     // time (the oldest dropped past a bound; the newest matter).
     std::optional<LcdFrame> before_;
     SimTime input_time_ = 0;
-    std::vector<std::pair<SimTime, LcdFrame>> since_;
+    std::vector<std::pair<SimTime, LcdFrame>> since_;  // a ring once full
+    std::size_t oldest_ = 0;
 };
 
 }  // namespace kv20::session

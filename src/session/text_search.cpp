@@ -163,6 +163,18 @@ struct Font {
     }
 };
 
+// An insertion sort: the lists sorted here are short (a font's glyphs at most), and the page's
+// module carries this one small loop per type rather than std::sort's.
+template <typename T, typename Less>
+void sort_short(std::vector<T>& list, Less less) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        T item = std::move(list[i]);
+        std::size_t j = i;
+        for (; j > 0 && less(item, list[j - 1]); --j) list[j] = std::move(list[j - 1]);
+        list[j] = std::move(item);
+    }
+}
+
 int telling_column(const std::vector<Glyph>& glyphs) {
     int narrowest = LCD_WIDTH;
     for (const Glyph& g : glyphs) narrowest = std::min(narrowest, g.stencil.width);
@@ -172,7 +184,7 @@ int telling_column(const std::vector<Glyph>& glyphs) {
         std::vector<std::uint64_t> values;
         for (const Glyph& g : glyphs)
             values.push_back(g.stencil.columns[static_cast<std::size_t>(c)]);
-        std::sort(values.begin(), values.end());
+        sort_short(values, [](std::uint64_t a, std::uint64_t b) { return a < b; });
         const auto distinct =
             static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
         if (distinct > most) {
@@ -198,13 +210,11 @@ const Font& font_of(Style style) {
                 }
             }
             font.key = telling_column(font.glyphs);
-            // By the telling column, then by code (a plain sort with the code as the tie-break:
-            // the page carries one sort the less).
-            std::sort(font.glyphs.begin(), font.glyphs.end(),
-                      [&font](const Glyph& a, const Glyph& b) {
-                          return font.key_of(a) != font.key_of(b) ? font.key_of(a) < font.key_of(b)
-                                                                  : a.code < b.code;
-                      });
+            // By the telling column, then by code.
+            sort_short(font.glyphs, [&font](const Glyph& a, const Glyph& b) {
+                return font.key_of(a) != font.key_of(b) ? font.key_of(a) < font.key_of(b)
+                                                        : a.code < b.code;
+            });
         }
         return fonts;
     }();
@@ -282,7 +292,7 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
             }
         }
     }
-    std::sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) {
+    sort_short(shown, [](const ShownText& a, const ShownText& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     return shown;
