@@ -326,7 +326,8 @@ test('"Share lesson" makes a link that opens the same lesson, and refuses one wi
       readFileSync(path.join(root, `examples/${name}.scenario`), 'utf8'));
     links[name] = link;
   }
-  figures.push('lesson links: ' + Object.entries(links).map(([n, l]) => `${n} ${l.length} characters`).join(', '));
+  figures.push('lesson links (DATA, whole link): ' + Object.entries(links)
+    .map(([n, l]) => `${n} ${l.split('#lesson=')[1].length} and ${l.length} characters`).join(', ') + ` from ${base}`);
   const link = links['take-off-speed'];
   const other = await browser.newPage();
   await other.goto(link);
