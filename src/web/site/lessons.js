@@ -45,12 +45,14 @@ async function library() {
 
 export async function listLessons() {
   const list = $('lessons');
+  const named = new URLSearchParams(location.search).get('lesson');
   try {
     for (const entry of await library()) {
       const item = document.createElement('li');
       const a = document.createElement('a');
       a.href = '?lesson=' + encodeURIComponent(entry.name);
       a.textContent = entry.title;
+      if (entry.name === named) a.setAttribute('aria-current', 'page');
       item.append(a);
       list.append(item);
     }
