@@ -349,6 +349,9 @@ test('a bad #lesson= link says what is wrong and leaves the page usable', async 
     ['#lesson=', /linked-lesson\.scenario: the link's lesson is not base64url/],
     ['#lesson=AAAA', /linked-lesson\.scenario: the link's lesson is not DEFLATE data/],
     [linkOf('0 on\n1 wiggle\n'), /^linked-lesson\.scenario:2: /],
+    // A few kilobytes of link that would unpack to more than the largest scenario file.
+    ['#lesson=' + deflateRawSync(Buffer.alloc((8 << 20) + 1, 0x20)).toString('base64url'),
+      /linked-lesson\.scenario: the link's lesson is larger than 8 MiB/],
   ];
   for (const [at, message] of cases) {
     const page = await open(null, undefined, { at: 'index.html' + at });

@@ -7,6 +7,9 @@ import { result, clearResults } from './results.js';
 const $ = (id) => document.getElementById(id);
 // What a lesson from a link is called in messages and in the student's result.
 const LINKED = 'linked-lesson.scenario';
+// The largest scenario file the program reads. A link of a few kilobytes can unpack to a thousand
+// times its size, so the unpacking stops there rather than at the end of the page's memory.
+const LESSON_MAX_BYTES = 8 << 20;
 
 // The lesson loaded now: its file's name, its title, its text's bytes, whether it has pictures.
 let lesson = null;
@@ -90,6 +93,31 @@ export async function openNamed(name) {
 const through = async (bytes, stream) =>
   new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
 
+// The bytes unpacked, or null when they come to more than LESSON_MAX_BYTES; throws on bytes that
+// are not DEFLATE.
+async function inflate(bytes) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > LESSON_MAX_BYTES) {
+      reader.cancel().catch(() => {});
+      return null;
+    }
+    parts.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
 function base64url(bytes) {
   let s = '';
   for (const b of bytes) s += String.fromCharCode(b);
@@ -112,10 +140,15 @@ export async function openLink(data) {
   }
   let bytes;
   try {
-    bytes = await through(packed, new DecompressionStream('deflate-raw'));
+    bytes = await inflate(packed);
   } catch {
     clearResults();
     result(`${LINKED}: the link's lesson is not DEFLATE data: the link is cut short or changed`, 'failed');
+    return;
+  }
+  if (!bytes) {
+    clearResults();
+    result(`${LINKED}: the link's lesson is larger than ${LESSON_MAX_BYTES >> 20} MiB, the most read from a scenario`, 'failed');
     return;
   }
   play(LINKED, 'lesson from a link', [{ name: LINKED, bytes }]);
