@@ -178,6 +178,7 @@ void Bench::key(KeyEvent key) {
 void Bench::slide(std::uint32_t reading) {
     sensor_ = reading;
     in_.adc_input = reading;
+    tell([&](BenchObserver& o) { o.sensor_set(reading); });
 }
 
 void Bench::tick() {

@@ -77,6 +77,9 @@ class BenchObserver {
     virtual void state_changed(PowerState state) { (void)state; }
     // An input acted: the slider and the switches follow what a scenario or a link gave.
     virtual void input_given(const Step& input) { (void)input; }
+    // The sensor reading the instrument is given, at every setting: a step's, each of a ramp's
+    // on its way (which no input_given tells), a hand's on the slider.
+    virtual void sensor_set(std::uint32_t reading) { (void)reading; }
     // The clock's rate, its pause or the recording changed.
     virtual void clock_changed() {}
     virtual void check_failed(const std::string& failure) { (void)failure; }

@@ -49,6 +49,7 @@ EM_JS(void, js_state, (int state), { Module.page.state(state); });
 EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
 EM_JS(void, js_clock, (double rate, int paused, int recording), { Module.page.clock(rate, paused, recording); });
 EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
+EM_JS(void, js_caption, (const char* text), { Module.page.caption(UTF8ToString(text)); });
 EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
 EM_JS(void, js_download, (const char* name, const char* text), { Module.page.download(UTF8ToString(name), UTF8ToString(text)); });
 EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
@@ -96,17 +97,31 @@ class PageView : public BenchObserver {
         js_line(line.c_str());
     }
     void state_changed(PowerState state) override { js_state(static_cast<int>(state)); }
-    // The page's controls follow what a scenario gives (the slider, the two switches).
+    // The page's controls follow what a scenario gives (the slider, the two switches). The
+    // slider follows the readings themselves, since a ramp's step names only where it ends.
     void input_given(const Step& input) override {
-        int value = input.on ? 1 : 0;
-        if (input.verb == session::Verb::key) value = input.key;
-        if (input.verb == session::Verb::sensor || input.verb == session::Verb::airspeed) {
-            value = static_cast<int>(input.reading);
+        const bool sensor =
+            input.verb == session::Verb::sensor || input.verb == session::Verb::airspeed;
+        const bool scripted = input.line != 0;
+        if (sensor) {
+            hand_on_slider_ = !scripted;
+            return;
         }
-        js_input(static_cast<int>(input.verb), value, input.line != 0 ? 1 : 0);
+        const int value = input.verb == session::Verb::key ? input.key : input.on ? 1 : 0;
+        js_input(static_cast<int>(input.verb), value, scripted ? 1 : 0);
+    }
+    // The page's own slider is where the hand left it already: moving it to an older reading
+    // would drag it back under a hand still moving it.
+    void sensor_set(std::uint32_t reading) override {
+        if (std::exchange(hand_on_slider_, false)) return;
+        js_input(static_cast<int>(session::Verb::sensor), static_cast<int>(reading), 1);
     }
     void check_failed(const std::string& text) override { js_check(text.c_str()); }
+    void caption_changed(const std::string& text) override { js_caption(text.c_str()); }
     void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
+
+  private:
+    bool hand_on_slider_ = false;
 };
 
 // A text the page writes (a recording, its lines) is handed over whole, as a download, when it
@@ -162,6 +177,7 @@ PageView view;
 PageFiles files;
 Bench* bench = nullptr;
 std::optional<Script> next_script;
+int next_pictures = 0;
 std::string answer;
 
 constexpr const char* RECORDING_NAME = "kv20-recording.scenario";
@@ -295,10 +311,68 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
         answer = script.error();
         return answer.c_str();
     }
+    next_pictures = static_cast<int>(script->pictures.size());
     next_script = std::move(*script);
     if (bench != nullptr) bench->close();
     js_wake();
     answer.clear();
+    return answer.c_str();
+}
+
+// How many pictures the scenario played last compares against: one that has any cannot be
+// handed over as its text alone.
+EMSCRIPTEN_KEEPALIVE int kv20_pictures() {
+    return next_pictures;
+}
+
+// Every check of the scenario so far, passed or not, a line each: "LINE\tVERDICT\tVERB\tWHAT",
+// VERDICT 1 or 0, WHAT empty for a check that passed.
+EMSCRIPTEN_KEEPALIVE const char* kv20_checks() {
+    answer.clear();
+    if (bench == nullptr) return answer.c_str();
+    for (const session::CheckResult& c : bench->session().report().checks) {
+        answer += std::to_string(c.line);
+        answer += c.passed ? "\t1\t" : "\t0\t";
+        answer += session::verb_name(c.verb);
+        answer += '\t';
+        answer += c.message;
+        answer += '\n';
+    }
+    return answer.c_str();
+}
+
+// The numbers the page gives its inputs by, as the module reads them: "NAME=N" pairs, the verbs,
+// then the keys with a "key-" before their names, then the units with "unit-".
+EMSCRIPTEN_KEEPALIVE const char* kv20_codes() {
+    using session::Verb;
+    struct Code {
+        const char* name;
+        int value;
+    };
+    static constexpr Code codes[] = {
+        {"on", static_cast<int>(Verb::on)},
+        {"off", static_cast<int>(Verb::off)},
+        {"key", static_cast<int>(Verb::key)},
+        {"calibrate", static_cast<int>(Verb::switch_calibrate)},
+        {"keyfast", static_cast<int>(Verb::switch_keyfast)},
+        {"sensor", static_cast<int>(Verb::sensor)},
+        {"airspeed", static_cast<int>(Verb::airspeed)},
+        {"key-push", KEY_PUSH},
+        {"key-cw", KEY_CW},
+        {"key-ccw", KEY_CCW},
+        {"key-f1", KEY_F1},
+        {"key-f2", KEY_F2},
+        {"unit-mph", UNIT_MPH},
+        {"unit-kmh", UNIT_KMH},
+        {"unit-kt", UNIT_KNOTS},
+    };
+    answer.clear();
+    for (const Code& c : codes) {
+        answer += c.name;
+        answer += '=';
+        answer += std::to_string(c.value);
+        answer += ' ';
+    }
     return answer.c_str();
 }
 

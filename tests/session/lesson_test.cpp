@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -107,6 +108,53 @@ TEST(Ramps, TheSensorFollowsAStraightLineSetEveryTenthOfASecond) {
         for (const auto& [t, reading] : c.expected)
             EXPECT_EQ(at.at(t), reading) << c.text << " at " << format_time(t);
     }
+}
+
+// A view that shows the sensor (the page's slider) hears every reading the instrument is given:
+// a step's, and each of a ramp's on its way, which no input tells.
+TEST(Ramps, ObserversHearEveryReadingTheInstrumentIsGiven) {
+    const struct {
+        const char* text;
+        std::vector<std::uint32_t> told;  // every reading told
+    } cases[] = {
+        {"0 on\n3 sensor 1000 over 1\n", {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}},
+        // A step tells its reading even where it changes nothing.
+        {"0 on\n3 sensor 300\n4 sensor 300\n", {300, 300}},
+    };
+    for (const auto& c : cases) {
+        Played run(script_of(c.text));
+        struct Readings : BenchObserver {
+            explicit Readings(const Instrument& i) : in(i) {}
+            void sensor_set(std::uint32_t reading) override {
+                told.push_back(reading);
+                // Told as the instrument is given it, not before nor after.
+                EXPECT_EQ(in.adc_input, reading);
+            }
+            const Instrument& in;
+            std::vector<std::uint32_t> told;
+        } readings(run.in);
+        run.bench.add_observer(&readings);
+        run.play();
+        EXPECT_EQ(readings.told, c.told) << c.text;
+        EXPECT_EQ(readings.told.back(), run.in.adc_input) << c.text;
+    }
+    // In speed: the lowest speeds share one reading, and a setting the same as the one before is
+    // not given again, so each reading told is higher than the one before, up to 90 mph's.
+    const std::vector<std::uint32_t> ramp = [] {
+        Played run(script_of("0 on\n3 airspeed 90 mph over 10\n"));
+        struct Readings : BenchObserver {
+            void sensor_set(std::uint32_t reading) override { told.push_back(reading); }
+            std::vector<std::uint32_t> told;
+        } readings;
+        run.bench.add_observer(&readings);
+        run.play();
+        return readings.told;
+    }();
+    EXPECT_TRUE(std::is_sorted(ramp.begin(), ramp.end()));
+    EXPECT_EQ(std::adjacent_find(ramp.begin(), ramp.end()), ramp.end());
+    EXPECT_EQ(ramp.front(), mph(1));
+    EXPECT_EQ(ramp.back(), mph(90));
+    EXPECT_GT(ramp.size(), 50u);
 }
 
 TEST(Ramps, ARunLastsUntilTheRampEndsAndARecordingKeepsTheRampAsWritten) {

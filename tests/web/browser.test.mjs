@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { gzipSync, inflateRawSync, deflateRawSync } from 'node:zlib';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -78,7 +78,7 @@ after(async () => {
 
 // The page keeps a strict content security policy; anything it refuses fails the test that
 // opened the page (see cspRefusals).
-async function open(downloads, viewport = { width: 1000, height: 800 }, { bypassCsp = false } = {}) {
+async function open(downloads, viewport = { width: 1000, height: 800 }, { bypassCsp = false, at = '' } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (bypassCsp) await page.setBypassCSP(true);
@@ -91,7 +91,7 @@ async function open(downloads, viewport = { width: 1000, height: 800 }, { bypass
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   }
-  await page.goto(base, { waitUntil: 'load' });
+  await page.goto(base + at, { waitUntil: 'load' });
   await page.waitForSelector('body[data-state="ready"]', { timeout: 10000 });
   return page;
 }
@@ -193,7 +193,7 @@ test('an airspeed typed in mph sets the slider and reaches the telemetry', async
   await click(page, 'x60');
   await click(page, 'ON');
   await expectScreen(page, 'main_rest');
-  await page.select('#unit', '0');
+  await page.select('#unit', 'mph');
   await page.$eval('#speed', (e) => { e.value = '100'; });
   await click(page, 'Set');
   assert.equal(await page.$eval('#sensor', (e) => e.value), '668');
@@ -211,7 +211,8 @@ test('an airspeed typed in mph sets the slider and reaches the telemetry', async
   await page.close();
 });
 
-test('a scenario file with its picture plays, shows a failed check and the summary', async () => {
+test('a scenario file with its picture plays, lists its failed check and saves the result', async () => {
+  const downloads = mkdtempSync(path.join(tmp, 'result-'));
   const folder = mkdtempSync(path.join(tmp, 'scenario-'));
   const file = path.join(folder, 'lesson.scenario');
   writeFileSync(
@@ -226,7 +227,7 @@ test('a scenario file with its picture plays, shows a failed check and the summa
     ].join('\n'),
   );
   writeFileSync(path.join(folder, 'main_rest.pbm'), readFileSync(path.join(root, 'tests/golden/main_rest.pbm')));
-  const page = await open();
+  const page = await open(downloads);
   await click(page, 'x60');
   const input = await page.$('#scenario');
   await input.uploadFile(file, path.join(folder, 'main_rest.pbm'));
@@ -236,12 +237,206 @@ test('a scenario file with its picture plays, shows a failed check and the summa
   const results = await page.$eval('#results', (e) => e.textContent);
   assert.match(results, /lesson\.scenario:5: expected the lamp lit, got dark/);
   assert.match(results, /scenario: 2 passed, 1 failed/);
+  // The failed check is an item of its own: where, what was expected, what was shown.
+  assert.deepEqual(await page.$$eval('#failures li', (li) => li.map((e) => e.textContent)),
+    ['lesson.scenario:5: expected the lamp lit, got dark']);
+  assert.equal(await page.$eval('#failures li strong', (e) => e.textContent), 'lesson.scenario:5');
   // The slider followed the scenario's airspeed.
   assert.equal(await page.$eval('#sensor', (e) => e.value), '668');
+  // The student's result: the lesson, the date, every check.
+  await click(page, 'Save result');
+  const saved = readFileSync(await waitForFile(downloads, /^lesson-result\.txt$/), 'utf8');
+  assert.match(saved, /^Lesson: lesson\.scenario$/m);
+  assert.match(saved, /^Date: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/m);
+  assert.match(saved, /^Checks: 2 passed, 1 failed$/m);
+  assert.deepEqual(saved.split('\n').filter((l) => /^(passed|FAILED) /.test(l)), [
+    'passed  lesson.scenario:2  expect-screen',
+    'passed  lesson.scenario:4  expect-line',
+    'FAILED  lesson.scenario:5  expect-lamp: expected the lamp lit, got dark',
+  ]);
   // A bad file is refused with its line.
   writeFileSync(file, '0 on\n1 wiggle\n');
   await input.uploadFile(file);
   await page.waitForFunction(() => /lesson\.scenario:2: /.test(document.getElementById('results').textContent));
+  await page.close();
+});
+
+// A lesson as the page's address carries it: base64url of raw DEFLATE.
+const linkOf = (text) => '#lesson=' + deflateRawSync(Buffer.from(text)).toString('base64url');
+const results = (page) => page.$eval('#results', (e) => e.textContent);
+const caption = (page) => page.$eval('#caption', (e) => e.textContent);
+const waitCaption = (page, text, ms = 15000) =>
+  page.waitForFunction((t) => document.getElementById('caption').textContent === t, { timeout: ms }, text);
+
+test("a lesson's captions show under the LCD, and its wait holds until the student's key", async () => {
+  const lesson = ['0 on', '3 say Push the knob.', '3 wait-text EXIT within 300', '3 say Well done.', '30 say', ''];
+  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  await click(page, 'x10');
+  await waitCaption(page, 'Push the knob.');
+  assert.equal(await page.$eval('#caption', (e) => e.getAttribute('aria-live')), 'polite');
+  // Under the LCD, as wide as the faceplate.
+  const [lcd, under] = await page.$$eval('#lcd, #caption', (es) => es.map((e) => e.getBoundingClientRect().toJSON()));
+  assert.ok(under.top >= lcd.bottom && under.top - lcd.bottom < 200, `the caption at ${under.top}, the LCD ends at ${lcd.bottom}`);
+  // Seconds of simulated time on, the wait still holds the lesson and its caption.
+  await sleep(400);
+  assert.equal(await caption(page), 'Push the knob.');
+  await click(page, 'Push');
+  await waitCaption(page, 'Well done.');
+  await waitCaption(page, '');
+  await page.waitForFunction(() => /scenario: 1 passed, 0 failed/.test(document.getElementById('results').textContent));
+  await page.close();
+});
+
+test('the lessons shipped with the page are listed and open from ?lesson=NAME', async () => {
+  const page = await open(null, undefined, { at: '?lesson=take-off-speed' });
+  await click(page, 'x10');
+  await waitCaption(page, 'Push the knob to open the main menu.');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^On · x10 · Playing take-off-speed\.scenario$/);
+  const listed = await page.$$eval('#lessons a', (as) => as.map((a) => [a.getAttribute('href'), a.textContent]));
+  const examples = readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.scenario')).sort();
+  assert.deepEqual(listed.map(([href]) => href), examples.map((f) => '?lesson=' + f.replace(/\.scenario$/, '')));
+  assert.deepEqual(listed.find(([href]) => href === '?lesson=high-speed-alarm'), ['?lesson=high-speed-alarm', 'A lesson: the high-speed alarm.']);
+  // The student's part, by the keys: the first wait goes on to the next caption.
+  await click(page, 'Push');
+  await waitCaption(page, 'Turn the knob one step clockwise to FLIGHT LOG, and push it.');
+  // A lesson with pictures plays too (its pictures came with it): no message.
+  await page.goto(base + '?lesson=menu-tour');
+  await page.waitForFunction(() => /Playing menu-tour\.scenario/.test(document.getElementById('status').textContent));
+  assert.equal(await results(page), '');
+  // An unknown name says so, and the instrument still answers.
+  await page.goto(base + '?lesson=no-such-lesson');
+  await page.waitForFunction(() => /no lesson named "no-such-lesson"/.test(document.getElementById('results').textContent));
+  await click(page, 'ON');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+  await page.close();
+});
+
+test('"Share lesson" makes a link that opens the same lesson, and refuses one with pictures', async () => {
+  const page = await open();
+  const links = {};
+  for (const name of ['take-off-speed', 'high-speed-alarm']) {
+    await page.goto(base + '?lesson=' + name);
+    await page.waitForFunction((n) => document.getElementById('status').textContent.endsWith(`Playing ${n}.scenario`), {}, name);
+    await click(page, 'Share lesson');
+    await page.waitForFunction(() => document.getElementById('share-link').value !== '');
+    const link = await page.$eval('#share-link', (e) => e.value);
+    assert.ok(link.startsWith(base + '#lesson='), link);
+    assert.match(link, /#lesson=[A-Za-z0-9_-]+$/);
+    assert.equal(inflateRawSync(Buffer.from(link.split('#lesson=')[1], 'base64url')).toString(),
+      readFileSync(path.join(root, `examples/${name}.scenario`), 'utf8'));
+    links[name] = link;
+  }
+  figures.push('lesson links (DATA, whole link): ' + Object.entries(links)
+    .map(([n, l]) => `${n} ${l.split('#lesson=')[1].length} and ${l.length} characters`).join(', ') + ` from ${base}`);
+  const link = links['take-off-speed'];
+  const other = await browser.newPage();
+  await other.goto(link);
+  await other.waitForFunction(() => /Playing linked-lesson\.scenario/.test(document.getElementById('status').textContent));
+  await waitCaption(other, 'Push the knob to open the main menu.');
+  await other.close();
+  // A lesson that compares the LCD with pictures cannot travel in a link.
+  await page.goto(base + 'index.html?lesson=menu-tour');
+  await page.waitForFunction(() => /Playing menu-tour/.test(document.getElementById('status').textContent));
+  await click(page, 'Share lesson');
+  await page.waitForFunction(() => /cannot carry/.test(document.getElementById('share-note').textContent));
+  assert.equal(await page.$eval('#share-link', (e) => e.value), '');
+  await page.close();
+});
+
+test('a bad #lesson= link says what is wrong and leaves the page usable', async () => {
+  const cases = [
+    ['#lesson=no%20spaces!', /linked-lesson\.scenario: the link's lesson is not base64url/],
+    ['#lesson=', /linked-lesson\.scenario: the link's lesson is not base64url/],
+    ['#lesson=AAAA', /linked-lesson\.scenario: the link's lesson is not DEFLATE data/],
+    [linkOf('0 on\n1 wiggle\n'), /^linked-lesson\.scenario:2: /],
+    // A few kilobytes of link that would unpack to more than the largest scenario file.
+    ['#lesson=' + deflateRawSync(Buffer.alloc((8 << 20) + 1, 0x20)).toString('base64url'),
+      /linked-lesson\.scenario: the link's lesson is larger than 8 MiB/],
+  ];
+  for (const [at, message] of cases) {
+    const page = await open(null, undefined, { at: 'index.html' + at });
+    await page.waitForFunction((s, f) => new RegExp(s, f).test(document.getElementById('results').textContent),
+      { timeout: 5000 }, message.source, message.flags).catch(async () =>
+      assert.fail(`${at}: "${await results(page)}" should match ${message}`));
+    await click(page, 'ON');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+    await page.close();
+  }
+});
+
+test('a click before the module has loaded is ignored, says so, and throws nothing', async () => {
+  // A context of its own, where no service worker answers for the module from its cache.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // The module's bytes are held back until the click has been made.
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await page.setRequestInterception(true);
+  page.on('request', async (request) => {
+    if (request.url().endsWith('kv20.wasm')) await held;
+    request.continue();
+  });
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => window.kv20 !== undefined);
+  for (const id of ['on', 'key-push', 'pause', 'share']) await page.click('#' + id);
+  await page.$eval('#speed', (e) => { e.value = '100'; });
+  await click(page, 'Set');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Still loading: that input was not given/);
+  release();
+  await page.waitForSelector('body[data-state="ready"]', { timeout: 10000 });
+  assert.equal(await page.$eval('#status', (e) => e.textContent), 'Off · x1');
+  await click(page, 'ON');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("during a scripted ramp the slider follows the reading the instrument is given", async () => {
+  const page = await open(null, undefined, { at: linkOf('0 on\n3 airspeed 90 mph over 10\n') });
+  await click(page, 'x10');
+  await page.waitForFunction(() => document.getElementById('sensor').value !== '0', { timeout: 10000, polling: 5 });
+  const seen = await page.evaluate(async () => {
+    const out = [];
+    const end = performance.now() + 3000;
+    while (performance.now() < end) {
+      const v = Number(document.getElementById('sensor').value);
+      if (out.at(-1) !== v) out.push(v);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    return out;
+  });
+  // What 90 mph comes to, by the airspeed field.
+  await page.$eval('#speed', (e) => { e.value = '90'; });
+  await click(page, 'Set');
+  const end = Number((await page.$eval('#speed-note', (e) => e.textContent)).match(/^Sensor reading (\d+)/)[1]);
+  assert.equal(seen.at(-1), end, seen.join(' '));
+  assert.ok(seen.length >= 10, `the slider stood at ${seen.join(' ')}`);
+  assert.deepEqual(seen, [...seen].sort((a, b) => a - b), 'it only climbs');
+  await page.close();
+});
+
+test("the airspeed field's note says why an entry is refused, and an empty field sets nothing", async () => {
+  const page = await open();
+  await click(page, 'x60');
+  await click(page, 'ON');
+  await expectScreen(page, 'main_rest');
+  await page.select('#unit', 'mph');
+  for (const [typed, note] of [
+    ['100', /^Sensor reading 668\.$/],
+    ['', /^Type an airspeed in mph: the field is empty\.$/],
+    ['1001', /^Type an airspeed from 0 to 1000 mph\.$/],
+    ['12.5', /^Type a whole number of mph\.$/],
+    ['-3', /^Type an airspeed from 0 to 1000 mph\.$/],
+  ]) {
+    await page.$eval('#speed', (e, v) => { e.value = v; }, typed);
+    await click(page, 'Set');
+    const said = await page.$eval('#speed-note', (e) => e.textContent);
+    assert.match(said, note, `typed "${typed}"`);
+    // Only the good entry moved the slider; the refused ones left it.
+    assert.equal(await page.$eval('#sensor', (e) => e.value), '668', `typed "${typed}"`);
+  }
   await page.close();
 });
 
@@ -408,7 +603,7 @@ test("the LCD's words: the flight screen, the main menu, a list, a value edited,
   }
   // The alarm: 100 mph is above the high alarm's 80. It is said once when it starts, though the
   // figures blink and the samples come.
-  await page.select('#unit', '0');
+  await page.select('#unit', 'mph');
   await page.$eval('#speed', (e) => { e.value = '100'; });
   await click(page, 'Set');
   assert.equal(await page.$eval('#sensor', (e) => e.getAttribute('aria-valuetext')), '100 mph, reading 668');
@@ -461,10 +656,15 @@ test('axe-core finds no violation: off, on, in a menu, at 1280 and at 360 pixels
     await page.keyboard.press('Enter');
     await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
     await check('in the main menu');
+    // A lesson from a link with its caption, a failed check and the result to save.
+    await page.goto(base + linkOf('0 on\n0 say Push the knob.\n0 expect-text NOTHING SUCH\n1 wait-text EXIT within 60\n'));
+    await waitCaption(page, 'Push the knob.');
+    await page.waitForSelector('#failures li');
+    await check('a lesson with a caption and a failed check');
     assert.deepEqual(found, []);
     await page.close();
   }
-  figures.push('axe-core 4.14.1: no violation off, on and in the main menu at 1280 and 360 px');
+  figures.push('axe-core 4.14.1: no violation off, on, in the main menu and in a lesson at 1280 and 360 px');
 });
 
 // Where a finger lands for each control: its own box, or its label's for a check box.
@@ -582,7 +782,8 @@ test('the page can be installed: manifest, icons, theme colour, description, off
     const cache = await caches.open((await caches.keys())[0]);
     return (await cache.keys()).map((r) => new URL(r.url).pathname);
   });
-  for (const f of ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/faceplate-1240.jpg']) {
+  for (const f of ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/faceplate-1240.jpg', '/main.js',
+    '/lessons/index.json', '/lessons/take-off-speed.scenario', '/lessons/menu-tour/main.pbm']) {
     assert.ok(cached.includes(f), `${f} among ${cached.join(' ')}`);
   }
   assert.deepEqual(await page.evaluate(() => window.cspRefusals), []);

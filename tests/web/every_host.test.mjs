@@ -33,10 +33,11 @@ function playNatively() {
 }
 
 async function playInModule() {
-  const seen = { checks: [], done: null, screenshots: [], downloads: {}, runs: 0 };
+  const seen = { checks: [], captions: [], done: null, screenshots: [], downloads: {}, runs: 0 };
   const page = {
     frame() {}, lamp() {}, line() {}, state() {}, input() {}, clock() {},
     check: (text) => seen.checks.push(text),
+    caption: (text) => seen.captions.push(text),
     // The recording stops where the lesson ends, as the program's player stops there: the clock
     // rests on the time of the last step, so it ends at once. Paused, the module then sets no
     // timer, so node can end.
@@ -92,6 +93,8 @@ test('the page plays a lesson as the program does', async () => {
   assert.match(native.stdout, new RegExp(`scenario: ${page.done.passed} passed, ${page.done.failed} failed`));
   assert.deepEqual(page.done, { passed: 2, failed: 1 });
   assert.equal(page.checks.length, 1);
+  // The captions as the lesson gives them, the last one clearing it.
+  assert.deepEqual(page.captions, ['Wait for the main screen, then push the knob twice.', '']);
   assert.ok(native.stdout.startsWith(page.checks[0] + '\n'), native.stdout + '\n' + page.checks[0]);
   assert.equal(page.downloads['kv20-recording.scenario'], native.recording);
   assert.equal(page.downloads['kv20-recording-end.pbm'], native.endPicture);

@@ -1,14 +1,24 @@
 // Keeps the page working offline once it has loaded: every answer from the server is kept, and
 // used only when the server cannot be reached.
-// It holds what the page and its manifest need, so the installed page starts offline too.
-const CACHE = 'kv20-v2';
+// It holds what the page and its manifest need, so the installed page starts offline too, and
+// every lesson of the library with its pictures, as the library's index lists them.
+const CACHE = 'kv20-v3';
 const FILES = [
-  './', 'index.html', 'style.css', 'app.js', 'kv20.js', 'kv20.wasm', 'manifest.webmanifest',
-  'icon-192.png', 'icon-512.png', 'faceplate-620.jpg', 'faceplate-1240.jpg',
+  './', 'index.html', 'style.css', 'main.js', 'bridge.js', 'lcd.js', 'png.js', 'pbm.js',
+  'pane.js', 'files.js', 'controls.js', 'results.js', 'lessons.js', 'kv20.js', 'kv20.wasm',
+  'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'faceplate-620.jpg',
+  'faceplate-1240.jpg', 'lessons/index.json',
 ];
 
+async function keepAll() {
+  const cache = await caches.open(CACHE);
+  await cache.addAll(FILES);
+  const index = await (await cache.match('lessons/index.json')).json();
+  await cache.addAll(index.flatMap((lesson) => lesson.files.map((f) => 'lessons/' + f)));
+}
+
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  e.waitUntil(keepAll().then(() => self.skipWaiting()));
 });
 // Older caches go when this one takes over.
 self.addEventListener('activate', (e) =>
@@ -27,6 +37,7 @@ self.addEventListener('fetch', (e) => {
         if (answer.ok) caches.open(CACHE).then((c) => c.put(e.request, copy));
         return answer;
       })
-      .catch(() => caches.match(e.request)),
+      // The page's address may name a lesson (?lesson=NAME): it is the same page.
+      .catch(() => caches.match(e.request, { ignoreSearch: true })),
   );
 });

@@ -1,0 +1,33 @@
+# Run as a build step (cmake -P): copies the lessons (every .scenario in LESSONS and the folder of
+# pictures beside it of the same name) into OUT, and writes OUT/index.json, which the page lists
+# them from and the service worker keeps them by:
+#   [{"name": "take-off-speed", "title": "A lesson: ...", "files": ["take-off-speed.scenario"]}]
+# A lesson's title is the first sentence of its first comment line: a line in a list.
+file(GLOB scenarios ${LESSONS}/*.scenario)
+list(SORT scenarios)
+file(MAKE_DIRECTORY ${OUT})
+set(entries)
+foreach(scenario ${scenarios})
+  get_filename_component(name ${scenario} NAME_WE)
+  file(COPY ${scenario} DESTINATION ${OUT})
+  set(files "\"${name}.scenario\"")
+  file(GLOB pictures RELATIVE ${LESSONS} ${LESSONS}/${name}/*.pbm ${LESSONS}/${name}/*.png)
+  list(SORT pictures)
+  foreach(picture ${pictures})
+    file(COPY ${LESSONS}/${picture} DESTINATION ${OUT}/${name})
+    string(APPEND files ", \"${picture}\"")
+  endforeach()
+  file(STRINGS ${scenario} comments REGEX "^#.*[^# ]" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^#[ ]*" "" title "${comments}")
+  string(REGEX REPLACE "([.!?]) .*$" "\\1" title "${title}")
+  string(REPLACE "\\" "\\\\" title "${title}")
+  string(REPLACE "\"" "\\\"" title "${title}")
+  if(title STREQUAL "")
+    set(title "${name}")
+  endif()
+  list(APPEND entries "  {\"name\": \"${name}\", \"title\": \"${title}\", \"files\": [${files}]}")
+endforeach()
+list(JOIN entries ",\n" body)
+file(WRITE ${OUT}/index.json.new "[\n${body}\n]\n")
+file(COPY_FILE ${OUT}/index.json.new ${OUT}/index.json ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/index.json.new)

@@ -1,0 +1,45 @@
+// Files in and out: what the user picks or drops, downloads, and the status line.
+import { pbmOfPng } from './pbm.js';
+
+const $ = (id) => document.getElementById(id);
+const STATES = ['Off', 'Starting', 'On'];
+
+export function download(name, blob) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
+// The picked or dropped files as the module takes them: a scenario as the bytes it holds (so the
+// module reads it by the same rules as the program: a NUL, bytes that are not UTF-8), a PNG
+// screenshot turned into the PBM it stands for. Throws what cannot be read.
+export async function readPicked(files) {
+  const out = [];
+  for (const f of files) {
+    const bytes = /\.png$/i.test(f.name)
+      ? new TextEncoder().encode(await pbmOfPng(f))
+      : new Uint8Array(await f.arrayBuffer());
+    out.push({ name: f.name, bytes });
+  }
+  return out;
+}
+
+export function showStatus(view) {
+  const parts = [STATES[view.state], view.paused ? 'Paused' : 'x' + view.rate];
+  if (view.recording) parts.push('Recording');
+  if (view.scenario) parts.push(view.scenario);
+  if (view.note) parts.push(view.note);
+  $('status').textContent = parts.join(' \u00b7 ');
+  $('pause').setAttribute('aria-pressed', String(view.paused));
+  $('pause').textContent = view.paused ? 'Resume' : 'Pause';
+  for (const b of document.querySelectorAll('[data-rate]')) {
+    b.setAttribute('aria-pressed', String(Number(b.dataset.rate) === view.rate));
+  }
+  const record = $('record');
+  record.setAttribute('aria-pressed', String(view.recording));
+  record.textContent = view.recording ? 'Stop recording' : 'Record';
+}

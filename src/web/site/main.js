@@ -1,0 +1,224 @@
+// The page around the instrument: it draws what the module tells it (LCD, lamp, lines, state,
+// captions, checks) and turns clicks, keys, the slider, the switches, files and links into the
+// module's inputs. The module runs the instrument; nothing here computes what the instrument does.
+import * as bridge from './bridge.js';
+import { createLcd } from './lcd.js';
+import { pngOf } from './png.js';
+import { createPane } from './pane.js';
+import { download, readPicked, showStatus } from './files.js';
+import { wireControls, showSensor } from './controls.js';
+import { result, failed, clearResults, saveResult } from './results.js';
+import * as lessons from './lessons.js';
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('lcd');
+const lcd = createLcd(canvas);
+const view = { state: 0, rate: 1, paused: false, recording: false, scenario: '', note: '' };
+let readyAt = 0;
+let pngCount = 0;
+let ended = false;
+// What waits for the next animation frame: the LCD to paint, its words.
+let frameDue = false;
+let wordsDue = false;
+let shownWords = '';
+const said = { words: '', flight: false, alarm: false };
+
+// Everything the module tells between two frames of the screen is shown once, in the next.
+let scheduled = false;
+function schedule() {
+  if (scheduled) return;
+  scheduled = true;
+  requestAnimationFrame(() => {
+    scheduled = false;
+    pane.follow();
+    if (frameDue) lcd.paint();
+    frameDue = false;
+    if (wordsDue) describe();
+    wordsDue = false;
+    if (pane.flushDue()) pane.flush();
+  });
+}
+const pane = createPane($('comm'), schedule);
+
+// The LCD's words become its text alternative. A screen reader hears them as they change,
+// except the airspeed on the flight screen, which changes with every sample: that screen is
+// spoken when it comes back and when its alarm starts, and read whenever the LCD is visited.
+function describe() {
+  if (!bridge.loaded()) return;
+  const words = bridge.text('lcd_words');
+  if (words === shownWords) return;
+  shownWords = words;
+  canvas.setAttribute('aria-label', 'LCD: ' + words);
+  const flight = words.startsWith('Airspeed ');
+  const alarm = flight && words.endsWith(', alarm');
+  const speak = !flight || !said.flight || (alarm && !said.alarm);
+  said.flight = flight;
+  said.alarm = alarm;
+  if (speak && words !== said.words) {
+    said.words = words;
+    $('lcd-said').textContent = words;
+  }
+}
+
+function showCaption(text) {
+  const caption = $('caption');
+  if (caption.textContent !== text) caption.textContent = text;
+}
+
+const savePng = () => pngOf(lcd.frame).then((blob) => download(`kv20-lcd-${++pngCount}.png`, blob));
+
+// What the module tells the page.
+const page = {
+  frame(bytes) {
+    lcd.frame.set(bytes);
+    frameDue = true;
+    wordsDue = true;
+    schedule();
+  },
+  lamp(lit) {
+    const lamp = $('lamp');
+    lamp.dataset.lit = lit ? '1' : '0';
+    lamp.setAttribute('aria-label', lit ? 'Alarm lamp: lit' : 'Alarm lamp: dark');
+  },
+  line: (text) => pane.add(text),
+  state(s) {
+    view.state = s;
+    showStatus(view);
+    wordsDue = true;
+    schedule();
+  },
+  // A scenario's inputs move the controls that stand for them; the slider follows every reading
+  // the instrument is given, a ramp's on its way too.
+  input(verb, value, scripted) {
+    if (!scripted) return;
+    const v = bridge.codes.verb;
+    if (verb === v.sensor) showSensor(value);
+    else if (verb === v.calibrate) $('calibrate').checked = value === 1;
+    else if (verb === v.keyfast) $('keyfast').checked = value === 1;
+  },
+  clock(rate, paused, recording) {
+    view.rate = rate;
+    view.paused = paused === 1;
+    view.recording = recording === 1;
+    showStatus(view);
+  },
+  check: failed,
+  caption: showCaption,
+  done(passed, failedCount) {
+    ended = true;
+    result(`scenario: ${passed} passed, ${failedCount} failed`, failedCount ? 'failed' : 'passed');
+    view.scenario = '';
+    delete document.body.dataset.lesson;
+    showStatus(view);
+  },
+  // A file the run wrote whole: a recording, or the picture it ends with.
+  download(name, text) {
+    download(name, new Blob([text], { type: 'text/plain' }));
+  },
+  screenshot(name, bytes) {
+    const copy = new Uint8Array(bytes);
+    pngOf(copy).then((blob) => {
+      const line = result('screenshot ');
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name.split('/').pop();
+      a.textContent = a.download;
+      line.append(a);
+    });
+  },
+  // A run starts: the instrument off, the clock at zero, the pane empty, no caption.
+  run(scenario) {
+    pane.clear();
+    lcd.frame.fill(0);
+    lcd.paint();
+    wordsDue = true;
+    schedule();
+    page.lamp(1);
+    showCaption('');
+    ended = false;
+    view.state = 0;
+    view.recording = false;
+    const lesson = lessons.current();
+    view.scenario = scenario && lesson ? 'Playing ' + lesson.file : '';
+    if (view.scenario) document.body.dataset.lesson = '';
+    else delete document.body.dataset.lesson;
+    showSensor(0);
+    $('calibrate').checked = false;
+    $('keyfast').checked = false;
+    showStatus(view);
+    if (!readyAt) {
+      readyAt = performance.now();
+      firstRun();
+    }
+  },
+};
+
+async function openFiles(files) {
+  if (!bridge.ready() || !files.length) return;
+  const scenario = files.find((f) => !/\.(pbm|png)$/i.test(f.name));
+  if (!scenario) {
+    clearResults();
+    result('Pick a .scenario file (with the pictures it names).', 'failed');
+    return;
+  }
+  let picked;
+  try {
+    picked = await readPicked(files);
+  } catch (err) {
+    clearResults();
+    result(`${scenario.name}: a picture cannot be read: ${err.message}`, 'failed');
+    return;
+  }
+  lessons.play(scenario.name, scenario.name, picked);
+  $('scenario').value = '';
+}
+
+// An input before the module has loaded reaches nothing: the status line says so.
+bridge.onEarly(() => {
+  view.note = 'Still loading: that input was not given';
+  showStatus(view);
+});
+
+// The module has loaded and its first run has started: the lesson the address names plays. (The
+// module starts its first run before its loader answers.)
+let firstRun;
+const firstRunStarted = new Promise((resolve) => { firstRun = resolve; });
+function started() {
+  document.body.dataset.state = 'ready';
+  view.note = '';
+  showStatus(view);
+  lessons.openFromAddress();
+  window.addEventListener('hashchange', () => lessons.openFromAddress());
+}
+
+// The surface the tests and other programs read.
+window.kv20 = {
+  frame: lcd.pixels,
+  lines: () => pane.lines.slice(),
+  describe: () => canvas.getAttribute('aria-label'),
+  readyMs: () => readyAt,
+  // A figure for the tests: one pass of the main flight screen, in microseconds.
+  passMicroseconds: (n) => bridge.call('pass_us', n),
+};
+
+wireControls({
+  view,
+  pane,
+  savePng,
+  openFiles,
+  share: lessons.share,
+  saveResult: () => { const l = lessons.current(); if (l) saveResult(l, ended); },
+});
+window.addEventListener('resize', lcd.fit);
+lcd.fit();
+showStatus(view);
+lessons.listLessons();
+Promise.all([bridge.load(page), firstRunStarted]).then(() => {
+  showSensor(Number($('sensor').value));
+  wordsDue = true;
+  schedule();
+  started();
+});
+if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
