@@ -47,7 +47,7 @@ EM_JS(void, js_lamp, (int lit), { Module.page.lamp(lit); });
 EM_JS(void, js_line, (const char* line), { Module.page.line(UTF8ToString(line)); });
 EM_JS(void, js_state, (int state), { Module.page.state(state); });
 EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
-EM_JS(void, js_clock, (double rate, int paused, int recording), { Module.page.clock(rate, paused, recording); });
+EM_JS(void, js_clock, (double rate, int paused, int recording, int lesson), { Module.page.clock(rate, paused, recording, lesson); });
 EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
 EM_JS(void, js_caption, (const char* text), { Module.page.caption(UTF8ToString(text)); });
 EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
@@ -181,10 +181,12 @@ int next_pictures = 0;
 std::string answer;
 
 constexpr const char* RECORDING_NAME = "kv20-recording.scenario";
+constexpr const char* LESSON_NAME = "kv20-lesson.scenario";
 
 void tell_clock() {
     if (bench != nullptr)
-        js_clock(bench->rate(), bench->paused() ? 1 : 0, bench->recording() ? 1 : 0);
+        js_clock(bench->rate(), bench->paused() ? 1 : 0, bench->recording() ? 1 : 0,
+                 bench->making_lesson() ? 1 : 0);
 }
 
 class ClockView : public BenchObserver {
@@ -250,6 +252,25 @@ EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
     } else {
         bench->stop_recording();
     }
+    js_wake();
+}
+
+// Starts or ends a lesson made by doing it; when it ends, the lesson and its student file are
+// downloaded.
+EMSCRIPTEN_KEEPALIVE void kv20_lesson(int on) {
+    if (bench == nullptr) return;
+    if (on != 0) {
+        bench->start_lesson(LESSON_NAME);
+    } else {
+        (void)bench->stop_lesson();
+    }
+    js_wake();
+}
+
+// A caption the instructor typed while making a lesson.
+EMSCRIPTEN_KEEPALIVE void kv20_lesson_caption(const char* text) {
+    if (bench == nullptr) return;
+    bench->lesson_caption(text);
     js_wake();
 }
 

@@ -477,6 +477,39 @@ test('a recorded session downloads and replays natively the same', async () => {
   await page.close();
 });
 
+test('a lesson recorded in the page by doing it passes natively with its own student', async () => {
+  const downloads = mkdtempSync(path.join(tmp, 'made-'));
+  const page = await open(downloads);
+  await click(page, 'x10');
+  await click(page, 'ON');
+  await expectScreen(page, 'main_rest');
+  await click(page, 'Record lesson');
+  await page.waitForSelector('#lesson-caption:not([hidden])');
+  await page.type('#caption-text', 'Push the knob to open the main menu.');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Push the knob to open the main menu.');
+  // Out of the caption field, Enter is the knob's push again.
+  await page.$eval('#caption-text', (e) => e.blur());
+  await page.keyboard.press('Enter');
+  await expectDescribed(page, /MAIN MENU/);
+  await page.keyboard.press('ArrowRight');
+  await expectDescribed(page, /FLIGHT LOG/);
+  await click(page, 'Stop lesson');
+  const lesson = await waitForFile(downloads, /^kv20-lesson\.scenario$/);
+  const student = await waitForFile(downloads, /^kv20-lesson\.student$/);
+  const text = readFileSync(lesson, 'utf8');
+  assert.match(text, /^[\d.]+ on$/m);
+  assert.match(text, / say Push the knob to open the main menu\.\n/);
+  assert.match(text, / wait-text MAIN MENU within 120\n/);
+  assert.deepEqual(readFileSync(student, 'utf8').split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(' ').slice(1).join(' ')),
+    ['key push', 'key cw']);
+  if (!existsSync(native)) assert.fail(`the native runner ${native} is not built`);
+  const played = spawnSync(native, [lesson, '--student', student], { encoding: 'utf8' });
+  assert.equal(played.status, 0, played.stdout + played.stderr + '\n' + text);
+  assert.match(played.stdout, /scenario: [2-9] passed, 0 failed/);
+  await page.close();
+});
+
 test('the page fits a 360 pixel wide screen and answers touch', async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true });

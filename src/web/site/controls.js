@@ -119,6 +119,14 @@ export function wireControls({ view, pane, savePng, openFiles, share, saveResult
     b.addEventListener('click', () => bridge.call('set_rate', Number(b.dataset.rate)));
   }
   $('record').addEventListener('click', () => bridge.call('record', view.recording ? 0 : 1));
+  // A lesson made by doing it: each caption given becomes a say step of that moment.
+  $('record-lesson').addEventListener('click', () => bridge.call('lesson', view.lesson ? 0 : 1));
+  $('lesson-caption').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const field = $('caption-text');
+    bridge.withString(field.value, (at) => bridge.call('lesson_caption', at));
+    field.value = '';
+  });
   $('save-png').addEventListener('click', savePng);
   $('share').addEventListener('click', share);
   $('save-result').addEventListener('click', saveResult);

@@ -31,6 +31,7 @@ export async function readPicked(files) {
 export function showStatus(view) {
   const parts = [STATES[view.state], view.paused ? 'Paused' : 'x' + view.rate];
   if (view.recording) parts.push('Recording');
+  if (view.lesson) parts.push('Recording a lesson');
   if (view.scenario) parts.push(view.scenario);
   if (view.note) parts.push(view.note);
   $('status').textContent = parts.join(' \u00b7 ');
@@ -42,4 +43,8 @@ export function showStatus(view) {
   const record = $('record');
   record.setAttribute('aria-pressed', String(view.recording));
   record.textContent = view.recording ? 'Stop recording' : 'Record';
+  const lesson = $('record-lesson');
+  lesson.setAttribute('aria-pressed', String(view.lesson));
+  lesson.textContent = view.lesson ? 'Stop lesson' : 'Record lesson';
+  $('lesson-caption').hidden = !view.lesson;
 }

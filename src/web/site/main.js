@@ -13,7 +13,7 @@ import * as lessons from './lessons.js';
 const $ = (id) => document.getElementById(id);
 const canvas = $('lcd');
 const lcd = createLcd(canvas);
-const view = { state: 0, rate: 1, paused: false, recording: false, scenario: '', note: '' };
+const view = { state: 0, rate: 1, paused: false, recording: false, lesson: false, scenario: '', note: '' };
 let readyAt = 0;
 let pngCount = 0;
 let ended = false;
@@ -96,10 +96,11 @@ const page = {
     else if (verb === v.calibrate) $('calibrate').checked = value === 1;
     else if (verb === v.keyfast) $('keyfast').checked = value === 1;
   },
-  clock(rate, paused, recording) {
+  clock(rate, paused, recording, lesson) {
     view.rate = rate;
     view.paused = paused === 1;
     view.recording = recording === 1;
+    view.lesson = lesson === 1;
     showStatus(view);
   },
   check: failed,
@@ -138,6 +139,7 @@ const page = {
     ended = false;
     view.state = 0;
     view.recording = false;
+    view.lesson = false;
     const lesson = lessons.current();
     view.scenario = scenario && lesson ? 'Playing ' + lesson.file : '';
     if (view.scenario) document.body.dataset.lesson = '';
