@@ -13,8 +13,8 @@ inline QString group_frame_resource() {
 }
 
 // The key under which the toolkit's pixmap cache holds a picture loaded from a file, as the
-// toolkit writes it: the path, then the file's time, its size and the kind of pixmap, each in
-// hexadecimal, lowest byte first.
+// toolkit writes it: the path, then the file's time, its size and the kind of pixmap, each as its
+// bytes lie in memory, two hexadecimal digits a byte, the low digit first.
 QString pixmap_cache_key(const QString& path);
 
 // Puts the group frame's picture, decoded by the build, into the toolkit's pixmap cache where the
