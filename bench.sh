@@ -2,10 +2,10 @@
 # Builds the benchmarks in Release and prints one table of medians, then the instructions a pass
 # costs, drawn and resting, and the start-up against a bare window on the offscreen and xcb
 # platforms (callgrind); then the window's figures on a real X server (Xvfb): its processor time
-# while resting, a key's way to the screen (from inside, and from outside through XTest), and the
-# never-waiting loop's passes per second. With KV20_BASELINE naming a Release build of an earlier
-# commit (bench/side_by_side.sh says how to make one), 24 simulated hours are also timed against it
-# side by side.
+# while resting, a key's way to the screen (from inside, from outside through XTest, and in
+# instructions under callgrind), and the never-waiting loop's passes per second. With
+# KV20_BASELINE naming a Release build of an earlier commit (bench/side_by_side.sh says how to make
+# one), 24 simulated hours are also timed against it side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,3 +31,4 @@ bench/idle_cpu.sh build-release/kv20
 xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb build-release/bench/kv20_bench \
   --benchmark_filter='window_key_to_screen|window_passes_per_second' 2>/dev/null
 bench/key_latency.sh build-release/kv20
+bench/key_instructions.sh build-release/kv20

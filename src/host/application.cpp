@@ -12,6 +12,7 @@
 
 #include "host/command_line.h"
 #include "host/faceplate.h"
+#include "host/group_frame.h"
 #include "host/qt_pacer.h"
 #include "host/quit_signals.h"
 #include "host/window_links.h"
@@ -79,6 +80,7 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
             std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
             return EXIT_USAGE;
         }
+        prime_group_frame();
         MainWindow window(faceplate_decode(faceplate_jpeg), bench);
         if (prepare) prepare(window, bench);
         window.show();

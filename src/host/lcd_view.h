@@ -31,7 +31,8 @@ class LcdView : public QWidget {
     explicit LcdView(QWidget* parent);
 
     // Puts a frame on the screen at once. The bench presents only frames that differ from the
-    // one before, so every call is a change.
+    // one before, so every call is a change; only the part of the view that it changes is
+    // painted and handed to the window system.
     void present(const LcdFrame& frame);
     const QImage& surface() const { return surface_; }
 
@@ -40,10 +41,17 @@ class LcdView : public QWidget {
 
   private:
     QImage surface_;
-    // The frame at its own size, for painting at device pixel ratios other than 1.
+    // The frame at its own size, for painting at device pixel ratios other than 1; drawn from
+    // shown_ when such a paint first needs it, so a screen at ratio 1 never pays for it.
     QImage pixels_;
+    bool pixels_current_ = false;
+    LcdFrame shown_{};
     bool presented_ = false;
 };
+
+// The part of the view, in its own pixels, that differs between two frames: the 2 x 2 blocks of
+// every column of every page in which a byte differs, bounded; empty when the frames are the same.
+QRect lcd_changed_rect(const LcdFrame& before, const LcdFrame& after);
 
 // The frame as a picture at twice its size, for the clipboard.
 QImage lcd_picture(const LcdFrame& frame);

@@ -4,6 +4,8 @@
 namespace kv20::host::test {
 
 int run_jpeg_image_tests(int argc, char** argv);
+int run_group_frame_tests(int argc, char** argv);
+int run_lcd_view_tests(int argc, char** argv);
 int run_main_window_tests(int argc, char** argv);
 int run_application_tests(int argc, char** argv);
 int run_window_rest_tests(int argc, char** argv);

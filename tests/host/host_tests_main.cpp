@@ -6,6 +6,8 @@ int main(int argc, char** argv) {
     kv20::host::Application app(argc, argv);
     int failed = 0;
     failed += kv20::host::test::run_jpeg_image_tests(argc, argv);
+    failed += kv20::host::test::run_group_frame_tests(argc, argv);
+    failed += kv20::host::test::run_lcd_view_tests(argc, argv);
     failed += kv20::host::test::run_main_window_tests(argc, argv);
     failed += kv20::host::test::run_application_tests(argc, argv);
     failed += kv20::host::test::run_window_rest_tests(argc, argv);
