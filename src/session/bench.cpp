@@ -40,6 +40,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Script script)
       own_(std::make_unique<Instrument>()),
       in_(*own_),
       session_(*this, files, script),
+      history_(files),
       recorder_(files),
       has_script_(is_script(script)) {
     wire();
@@ -50,6 +51,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script)
       files_(files),
       in_(in),
       session_(*this, files, script),
+      history_(files),
       recorder_(files),
       has_script_(is_script(script)) {
     wire();
@@ -108,6 +110,12 @@ void Bench::tell(Call call) {
 
 void Bench::given(const Step& input) {
     pass_.input_since = true;
+    if (history_.whole()) {
+        if (const Status kept = history_.add(input); !kept) {
+            report_problem("cannot keep the inputs given so far (" + kept.error() +
+                           "): a recording started from now on would not replay the run");
+        }
+    }
     if (recorder_.recording()) {
         recorder_.record(input);
         if (!recorder_.recording()) {
@@ -387,9 +395,20 @@ Status Bench::set_up(const RunPlan& plan) {
 
 Status Bench::start_recording(const std::string& path) {
     stop_recording_due_ = false;
-    const Status started = recorder_.start(path, session_.inputs());
+    const Status started = recorder_.start(path, history_);
     tell([](BenchObserver& o) { o.clock_changed(); });
     return started;
+}
+
+Status Bench::for_each_input_so_far(const std::function<void(const Step& input)>& each) {
+    return history_.for_each(each);
+}
+
+Result<std::vector<Step>> Bench::inputs_so_far() {
+    std::vector<Step> steps;
+    const Status read = history_.for_each([&steps](const Step& input) { steps.push_back(input); });
+    if (!read) return Error{read.error()};
+    return steps;
 }
 
 Status Bench::write_lines(const std::string& path) {

@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/host.h"
 #include "core/instrument.h"
+#include "session/input_history.h"
 #include "session/pace.h"
 #include "session/recorder.h"
 #include "session/result.h"
@@ -154,8 +156,16 @@ class Bench : public InstrumentHost, public SessionTarget {
     SimTime now() const { return session_.now(); }
 
     // --- Recording and the lines. ---
-    // Starts recording into path, from the start of the run.
+    // Starts recording into path, from the start of the run. Fails, touching no file, once an
+    // input could not be kept in the run's history.
     Status start_recording(const std::string& path);
+    // Every input and caption given since the run began, in the order given, with the times they
+    // acted at: playing them from the start gives the same run. Read back from the run's spool,
+    // one step at a time; an error when an input could not be kept (a problem told at the time).
+    Status for_each_input_so_far(const std::function<void(const Step& input)>& each);
+    // The same, all at once: as much memory as the steps, so for a run of any length prefer the
+    // above.
+    Result<std::vector<Step>> inputs_so_far();
     // Stops at the next moment the clock rests on a tick (at once, nearly always).
     void stop_recording();
     bool recording() const { return recorder_.recording(); }
@@ -244,6 +254,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     Instrument& in_;
     Session session_;
     Pace pace_;
+    InputHistory history_;
     Recorder recorder_;
     bool stop_recording_due_ = false;
     std::unique_ptr<TextOutput> lines_;

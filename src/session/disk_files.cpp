@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "session/picture.h"
@@ -78,6 +79,58 @@ class DiskText : public TextOutput {
     Status failed_;
 };
 
+// Appends are gathered into pieces of this size before they are written: a run that is given
+// ten inputs a second should not cost a system call each.
+constexpr std::size_t SPOOL_PIECE_BYTES = 8192;
+
+class DiskSpool : public Spool {
+  public:
+    explicit DiskSpool(int fd) : fd_(fd) {}
+    ~DiskSpool() override { ::close(fd_); }
+    DiskSpool(const DiskSpool&) = delete;
+    DiskSpool& operator=(const DiskSpool&) = delete;
+
+    Status append(std::string_view text) override {
+        if (!failed_.ok()) return failed_;
+        pending_ += text;
+        if (pending_.size() < SPOOL_PIECE_BYTES) return {};
+        return write_pending();
+    }
+
+    Status read(const std::function<Status(std::string_view piece)>& each) override {
+        if (const Status written = write_pending(); !written) return written;
+        std::string piece(64 * 1024, '\0');
+        for (off_t at = 0; at < written_;) {
+            const ssize_t n = ::pread(fd_, piece.data(), piece.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return failure(n < 0 ? why(errno) : "ended early");
+            if (const Status taken = each({piece.data(), static_cast<std::size_t>(n)}); !taken)
+                return taken;
+            at += n;
+        }
+        return {};
+    }
+
+  private:
+    Status write_pending() {
+        if (!failed_.ok() || pending_.empty()) return failed_;
+        failed_ = write_all(fd_, pending_);
+        if (failed_.ok()) written_ += static_cast<off_t>(pending_.size());
+        pending_.clear();
+        return failed_;
+    }
+
+    int fd_;
+    std::string pending_;
+    off_t written_ = 0;
+    Status failed_;
+};
+
+std::string scratch_folder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
 }  // namespace
 
 Status write_file_whole(const std::string& path, std::string_view bytes) {
@@ -134,6 +187,19 @@ Result<std::unique_ptr<TextOutput>> DiskFiles::open_text(const std::string& name
     auto fd = open_for_writing(name, O_CREAT | O_TRUNC);
     if (!fd) return Error{fd.error()};
     return std::unique_ptr<TextOutput>(std::make_unique<DiskText>(*fd));
+}
+
+Result<std::unique_ptr<Spool>> DiskFiles::open_spool() {
+    const std::string folder = scratch_folder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string name = in_folder(folder, "kv20-inputs-XXXXXX");
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return failure("cannot make a scratch file in " + folder + ": " + why(errno));
+        ::unlink(name.c_str());
+    }
+    return std::unique_ptr<Spool>(std::make_unique<DiskSpool>(fd));
 }
 
 }  // namespace kv20::session

@@ -267,10 +267,7 @@ void Session::give(const Step& step) {
         // Anything given to a running instrument must be followed by passes before the next step.
         if (target_.powered()) resting_ = false;
     }
-    if (step.is_recorded()) {
-        inputs_.push_back(step);
-        if (on_input) on_input(step);
-    }
+    if (step.is_recorded() && on_input) on_input(step);
     switch (step.verb) {
         case Verb::sensor:
         case Verb::airspeed:

@@ -199,10 +199,11 @@ TEST(RealTime, AnInputWhileTheClockStandsOnATickActsAtOnceWithThatTime) {
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
     window.bench.run();
-    const Session& session = window.bench.session();
-    ASSERT_EQ(session.inputs().size(), 2u);
-    EXPECT_EQ(session.inputs()[0].time, 200u);
-    EXPECT_EQ(session.inputs()[1].time, 5000u);
+    const auto inputs = window.bench.inputs_so_far();
+    ASSERT_TRUE(inputs) << inputs.error();
+    ASSERT_EQ(inputs->size(), 2u);
+    EXPECT_EQ((*inputs)[0].time, 200u);
+    EXPECT_EQ((*inputs)[1].time, 5000u);
     EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
     EXPECT_EQ(window.splash_frames, 80u);
     const std::string text = dir.read("r.scenario");
@@ -227,7 +228,10 @@ TEST(RealTime, AnInputDuringTheSplashWaitsForItsTickAndTheNextFrame) {
     window.bench.add_observer(&given_at);
     window.bench.run();
     ASSERT_EQ(given_at.times.size(), 2u);
-    EXPECT_EQ(window.bench.session().inputs()[1].time, 1000u);
+    const auto inputs = window.bench.inputs_so_far();
+    ASSERT_TRUE(inputs) << inputs.error();
+    ASSERT_EQ(inputs->size(), 2u);
+    EXPECT_EQ((*inputs)[1].time, 1000u);
     EXPECT_EQ(given_at.times[1], 1020u);
     EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
 }
