@@ -74,6 +74,7 @@ Bench::~Bench() {
 }
 
 Status Bench::finish() {
+    if (playing_to_rest_ && !in_run_) run();
     if (lines_) {
         const Status closed = lines_->close();
         lines_.reset();
@@ -128,7 +129,7 @@ void Bench::given(const Step& input) {
 // --- Inputs. ---
 
 void Bench::give(Step input) {
-    if (closing_) return;
+    if (closing_ || playing_to_rest_) return;
     if (pacer_.clock() == Pacer::Clock::none) {
         input.time = session_.now();
         given(input);
@@ -175,23 +176,46 @@ void Bench::run() {
         started_ = true;
         pace_.start(pacer_.real_ms());
     }
+    in_run_ = true;
     while (!closing_) {
         if (cycle_ == Cycle::asked) {
             run_power_cycles();
             continue;
         }
+        if (ended_on_tick()) break;
         // Without a clock nothing happens while off until the driver gives the next input.
-        if (stop_when_off || pacer_.clock() == Pacer::Clock::none ||
-            (stop_when_played && session_.finished())) {
+        if (!playing_to_rest_ && (stop_when_off || pacer_.clock() == Pacer::Clock::none ||
+                                  (stop_when_played && session_.finished()))) {
             break;
         }
         run_while_off();
     }
+    in_run_ = false;
 }
 
+// A recording and the lines must end where a replay of the recording ends: on a tick on which the
+// instrument rests, which is all the format can name. A replay powers up and runs the splash to
+// its end whenever the run was cut, so the run does the same before it closes, as fast as it can;
+// meanwhile nothing new is given, so the recording stays as it was when the run was ended.
 void Bench::close() {
+    if (closing_ || playing_to_rest_) return;
+    if ((recorder_.recording() || lines_) && pacer_.clock() != Pacer::Clock::none) {
+        session_.hold_new_steps();
+        if (cycle_ == Cycle::asked || !session_.resting_on_tick()) {
+            playing_to_rest_ = true;
+            return;
+        }
+    }
     closing_ = true;
     if (cycle_ == Cycle::asked) cycle_ = Cycle::off;
+}
+
+// Closes a bench that has played on to its rest on a tick.
+bool Bench::ended_on_tick() {
+    if (!playing_to_rest_ || cycle_ == Cycle::asked || !session_.resting_on_tick()) return false;
+    playing_to_rest_ = false;
+    closing_ = true;
+    return true;
 }
 
 void Bench::run_power_cycles() {
@@ -222,6 +246,7 @@ void Bench::run_while_off() {
 }
 
 bool Bench::reached(SimTime t) {
+    if (playing_to_rest_) return true;
     switch (pacer_.clock()) {
         case Pacer::Clock::instant:
             return true;
@@ -344,6 +369,7 @@ void Bench::pump_after_pass(bool changed) {
         return;
     }
     finish_recording_if_due();
+    if (ended_on_tick()) return;
     if (!reached(session_.next_tick())) {
         if (!pacer_.rests()) return;
         wait_for(session_.next_tick());

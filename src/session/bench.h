@@ -139,7 +139,12 @@ class Bench : public InstrumentHost, public SessionTarget {
     void run();
     bool stop_when_played = false;
     bool stop_when_off = false;
-    // Ends the running power cycle at once and makes run() return; nothing is presented after it.
+    // Ends the running power cycle and makes run() return; nothing is presented after it. A run
+    // that records or writes its lines ends where a replay of its recording can end too: unless
+    // the clock already rests on a tick, it first plays on without waiting (through the rest of
+    // the splash, or until the passes settle) to the next such rest, giving nothing new, and
+    // writes the lines that come due; a few simulated seconds at most, milliseconds of the
+    // processor's time. Any other run ends at once.
     void close();
     bool closed() const { return closing_ && cycle_ == Cycle::off; }
     bool closing() const { return closing_; }
@@ -173,8 +178,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     // Writes every telemetry line from now on into path with its simulated time.
     Status write_lines(const std::string& path);
     // Ends the recording (with its closing checks when the clock rests on a tick, as stopping it
-    // does) and the lines. The first thing the run wrote that did not reach its file whole, during
-    // the run or now, is the error; a host ends with it.
+    // does) and the lines, after the play to a rest that close() asks for if run() has not done it.
+    // The first thing the run wrote that did not reach its file whole, during the run or now, is
+    // the error; a host ends with it.
     Status finish();
     // Writes what the LCD shows now into a picture named name (a PNG; .pbm for a PBM).
     Status write_picture(const std::string& name) { return files_.write(name, shown_); }
@@ -235,6 +241,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     void pump_splash_frame();
     void pump_after_pass(bool changed);
     void run_while_off();
+    bool ended_on_tick();
     bool reached(SimTime t);
     void wait_for(SimTime t);
     void hold_until(SimTime t);
@@ -278,6 +285,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool started_ = false;  // the clock has started with the first run()
     Cycle cycle_ = Cycle::off;
     bool closing_ = false;
+    // Closed while recording or writing the lines, and playing on to a rest on a tick first.
+    bool playing_to_rest_ = false;
+    bool in_run_ = false;
     std::uint64_t power_cycles_ = 0;
     PassEnd pass_;
 };

@@ -95,6 +95,7 @@ Session::Source Session::next_source(bool only_before_now) const {
         }
     };
     if (ramp_) consider(Source::ramp, ramp_->next);
+    if (held_) return best;
     if (!queue_.empty() && !file_blocked()) consider(Source::file, queue_.front().time);
     if (!live_.empty()) consider(Source::live, live_.front().time);
     return best;

@@ -131,6 +131,11 @@ class Session {
     // Moves the clock to the next tick and fires it. Only at rest with no step due.
     void advance();
 
+    // The run is ending: from now on no step of the file or of the user's hand is given, so that
+    // the clock can play on to a rest on a tick with nothing new; a ramp under way still goes on,
+    // since a replay of the step that started it goes on too.
+    void hold_new_steps() { held_ = true; }
+
     // --- Called from the host's input handlers. ---
 
     // An input the user gives live. The format only names multiples of 0.1 s, so it is stamped
@@ -179,6 +184,7 @@ class Session {
     CheckReport report_;
     SimTime now_ = 0;
     bool resting_ = false;
+    bool held_ = false;
     std::optional<Ramp> ramp_;
     std::string caption_;
     // The wait at the head of the file has looked at the LCD since it last changed.
