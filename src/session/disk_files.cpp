@@ -33,14 +33,21 @@ Result<int> open_for_writing(const std::string& path, int flags) {
     return fd;
 }
 
-Status write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// done: how many of the bytes were written, also when the rest could not be.
+Status write_all(int fd, std::string_view bytes, std::size_t* done = nullptr) {
+    std::size_t written = 0;
+    Status status;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return failure(why(n < 0 ? errno : EIO));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n <= 0) {
+            status = failure(why(n < 0 ? errno : EIO));
+            break;
+        }
+        written += static_cast<std::size_t>(n);
     }
-    return {};
+    if (done != nullptr) *done = written;
+    return status;
 }
 
 Status close_checked(int fd) {
@@ -62,7 +69,13 @@ class DiskText : public TextOutput {
     Status write(std::string_view text) override {
         if (fd_ < 0) return failure("already closed");
         if (!failed_.ok()) return failed_;
-        failed_ = write_all(fd_, text);
+        std::size_t done = 0;
+        failed_ = write_all(fd_, text, &done);
+        const std::string_view written = text.substr(0, done);
+        if (const auto end = written.rfind('\n'); end != std::string_view::npos)
+            whole_ = size_ + static_cast<off_t>(end + 1);
+        size_ += static_cast<off_t>(done);
+        if (!failed_.ok()) cut_to_whole_lines();
         return failed_;
     }
     Status close() override {
@@ -75,8 +88,18 @@ class DiskText : public TextOutput {
     }
 
   private:
+    // A write cut short by a full disk can leave part of a line, which a replay would misread or
+    // refuse: the file goes back to its last whole line. A FIFO or a device cannot be cut, and
+    // holds no file to read later.
+    void cut_to_whole_lines() {
+        if (::ftruncate(fd_, whole_) != 0) return;
+        size_ = whole_;
+    }
+
     int fd_;
     Status failed_;
+    off_t size_ = 0;   // written so far (the file was emptied when opened)
+    off_t whole_ = 0;  // up to the end of the last whole line
 };
 
 // Appends are gathered into pieces of this size before they are written: a run that is given
