@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and prints one table of medians, then the instructions a pass
 # costs, drawn and resting, and the start-up against a bare window on the offscreen and xcb
-# platforms (callgrind); then the window's figures on a real X server (Xvfb): its processor time
-# while resting, a key's way to the screen (from inside, from outside through XTest, and in
-# instructions under callgrind), and the never-waiting loop's passes per second. With
-# KV20_BASELINE naming a Release build of an earlier commit (bench/side_by_side.sh says how to make
-# one), 24 simulated hours are also timed against it side by side.
+# platforms (callgrind), and the memory a run without a display holds after a million FlightGear
+# values; then the window's figures on a real X server (Xvfb): its processor time while resting, a
+# key's way to the screen (from inside, from outside through XTest, and in instructions under
+# callgrind), and the never-waiting loop's passes per second. With KV20_BASELINE naming a Release
+# build of an earlier commit (bench/side_by_side.sh says how to make one), 24 simulated hours are
+# also timed against it side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,6 +26,8 @@ else
   echo "== side by side with an earlier commit: skipped (KV20_BASELINE=BUILD_DIR, see bench/side_by_side.sh)"
 fi
 bench/startup.sh build-release
+echo "== memory of a run without a display after a long FlightGear feed"
+bench/flightgear_rss.sh build-release/kv20
 
 echo "== X server (Xvfb), xcb platform"
 bench/idle_cpu.sh build-release/kv20

@@ -553,6 +553,11 @@ void MainWindow::toggle_lesson() {
         name = QStringLiteral("kv20-lesson-%1.scenario").arg(n);
     }
     bench_.start_lesson(name.toStdString());
+    if (!bench_.making_lesson()) {
+        show_status(QStringLiteral("PictureField"),
+                    QStringLiteral("Cannot make a lesson (see standard error)"));
+        return;
+    }
     if (!lesson_box_) {
         lesson_box_ = new LessonBox(this);
         connect(lesson_box_, &LessonBox::caption_given, this,

@@ -40,6 +40,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Script script)
       own_(std::make_unique<Instrument>()),
       in_(*own_),
       session_(*this, files, script),
+      history_(files),
       recorder_(files),
       lesson_(files),
       has_script_(is_script(script)) {
@@ -51,6 +52,7 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script)
       files_(files),
       in_(in),
       session_(*this, files, script),
+      history_(files),
       recorder_(files),
       lesson_(files),
       has_script_(is_script(script)) {
@@ -74,6 +76,7 @@ Bench::~Bench() {
 }
 
 Status Bench::finish() {
+    if (playing_to_rest_ && !in_run_) run();
     if (lines_) {
         const Status closed = lines_->close();
         lines_.reset();
@@ -115,6 +118,12 @@ void Bench::tell(Call call) {
 
 void Bench::given(const Step& input) {
     pass_.input_since = true;
+    if (history_.whole()) {
+        if (const Status kept = history_.add(input); !kept) {
+            report_problem("cannot keep the inputs given so far (" + kept.error() +
+                           "): a recording started from now on would not replay the run");
+        }
+    }
     if (recorder_.recording()) {
         recorder_.record(input);
         if (!recorder_.recording()) {
@@ -126,7 +135,12 @@ void Bench::given(const Step& input) {
 }
 
 void Bench::start_lesson(const std::string& name) {
-    lesson_.start(name, session_.inputs(), shown_);
+    auto given = inputs_so_far();
+    if (!given) {
+        report_problem("cannot make the lesson " + name + ": " + given.error());
+        return;
+    }
+    lesson_.start(name, *given, shown_);
     tell([](BenchObserver& o) { o.clock_changed(); });
 }
 
@@ -145,7 +159,7 @@ Status Bench::stop_lesson() {
 // --- Inputs. ---
 
 void Bench::give(Step input) {
-    if (closing_) return;
+    if (closing_ || playing_to_rest_) return;
     if (pacer_.clock() == Pacer::Clock::none) {
         input.time = session_.now();
         given(input);
@@ -193,23 +207,46 @@ void Bench::run() {
         started_ = true;
         pace_.start(pacer_.real_ms());
     }
+    in_run_ = true;
     while (!closing_) {
         if (cycle_ == Cycle::asked) {
             run_power_cycles();
             continue;
         }
+        if (ended_on_tick()) break;
         // Without a clock nothing happens while off until the driver gives the next input.
-        if (stop_when_off || pacer_.clock() == Pacer::Clock::none ||
-            (stop_when_played && session_.finished())) {
+        if (!playing_to_rest_ && (stop_when_off || pacer_.clock() == Pacer::Clock::none ||
+                                  (stop_when_played && session_.finished()))) {
             break;
         }
         run_while_off();
     }
+    in_run_ = false;
 }
 
+// A recording and the lines must end where a replay of the recording ends: on a tick on which the
+// instrument rests, which is all the format can name. A replay powers up and runs the splash to
+// its end whenever the run was cut, so the run does the same before it closes, as fast as it can;
+// meanwhile nothing new is given, so the recording stays as it was when the run was ended.
 void Bench::close() {
+    if (closing_ || playing_to_rest_) return;
+    if ((recorder_.recording() || lines_) && pacer_.clock() != Pacer::Clock::none) {
+        session_.hold_new_steps();
+        if (cycle_ == Cycle::asked || !session_.resting_on_tick()) {
+            playing_to_rest_ = true;
+            return;
+        }
+    }
     closing_ = true;
     if (cycle_ == Cycle::asked) cycle_ = Cycle::off;
+}
+
+// Closes a bench that has played on to its rest on a tick.
+bool Bench::ended_on_tick() {
+    if (!playing_to_rest_ || cycle_ == Cycle::asked || !session_.resting_on_tick()) return false;
+    playing_to_rest_ = false;
+    closing_ = true;
+    return true;
 }
 
 void Bench::run_power_cycles() {
@@ -240,6 +277,7 @@ void Bench::run_while_off() {
 }
 
 bool Bench::reached(SimTime t) {
+    if (playing_to_rest_) return true;
     switch (pacer_.clock()) {
         case Pacer::Clock::instant:
             return true;
@@ -363,6 +401,7 @@ void Bench::pump_after_pass(bool changed) {
         return;
     }
     finish_recording_if_due();
+    if (ended_on_tick()) return;
     if (!reached(session_.next_tick())) {
         if (!pacer_.rests()) return;
         wait_for(session_.next_tick());
@@ -414,9 +453,20 @@ Status Bench::set_up(const RunPlan& plan) {
 
 Status Bench::start_recording(const std::string& path) {
     stop_recording_due_ = false;
-    const Status started = recorder_.start(path, session_.inputs());
+    const Status started = recorder_.start(path, history_);
     tell([](BenchObserver& o) { o.clock_changed(); });
     return started;
+}
+
+Status Bench::for_each_input_so_far(const std::function<void(const Step& input)>& each) {
+    return history_.for_each(each);
+}
+
+Result<std::vector<Step>> Bench::inputs_so_far() {
+    std::vector<Step> steps;
+    const Status read = history_.for_each([&steps](const Step& input) { steps.push_back(input); });
+    if (!read) return Error{read.error()};
+    return steps;
 }
 
 Status Bench::write_lines(const std::string& path) {

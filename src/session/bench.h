@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/host.h"
 #include "core/instrument.h"
+#include "session/input_history.h"
 #include "session/lesson_maker.h"
 #include "session/pace.h"
 #include "session/recorder.h"
@@ -141,7 +143,12 @@ class Bench : public InstrumentHost, public SessionTarget {
     void run();
     bool stop_when_played = false;
     bool stop_when_off = false;
-    // Ends the running power cycle at once and makes run() return; nothing is presented after it.
+    // Ends the running power cycle and makes run() return; nothing is presented after it. A run
+    // that records or writes its lines ends where a replay of its recording can end too: unless
+    // the clock already rests on a tick, it first plays on without waiting (through the rest of
+    // the splash, or until the passes settle) to the next such rest, giving nothing new, and
+    // writes the lines that come due; a few simulated seconds at most, milliseconds of the
+    // processor's time. Any other run ends at once.
     void close();
     bool closed() const { return closing_ && cycle_ == Cycle::off; }
     bool closing() const { return closing_; }
@@ -158,8 +165,16 @@ class Bench : public InstrumentHost, public SessionTarget {
     SimTime now() const { return session_.now(); }
 
     // --- Recording and the lines. ---
-    // Starts recording into path, from the start of the run.
+    // Starts recording into path, from the start of the run. Fails, touching no file, once an
+    // input could not be kept in the run's history.
     Status start_recording(const std::string& path);
+    // Every input and caption given since the run began, in the order given, with the times they
+    // acted at: playing them from the start gives the same run. Read back from the run's spool,
+    // one step at a time; an error when an input could not be kept (a problem told at the time).
+    Status for_each_input_so_far(const std::function<void(const Step& input)>& each);
+    // The same, all at once: as much memory as the steps, so for a run of any length prefer the
+    // above.
+    Result<std::vector<Step>> inputs_so_far();
     // Stops at the next moment the clock rests on a tick (at once, nearly always).
     void stop_recording();
     bool recording() const { return recorder_.recording(); }
@@ -167,8 +182,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     // Writes every telemetry line from now on into path with its simulated time.
     Status write_lines(const std::string& path);
     // Ends the recording (with its closing checks when the clock rests on a tick, as stopping it
-    // does) and the lines. The first thing the run wrote that did not reach its file whole, during
-    // the run or now, is the error; a host ends with it.
+    // does) and the lines, after the play to a rest that close() asks for if run() has not done it.
+    // The first thing the run wrote that did not reach its file whole, during the run or now, is
+    // the error; a host ends with it.
     Status finish();
     // --- A lesson made by doing it (see lesson_maker.h). ---
     // Starts making the lesson name (NAME.scenario, with NAME.student beside it); the inputs given
@@ -240,6 +256,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     void pump_splash_frame();
     void pump_after_pass(bool changed);
     void run_while_off();
+    bool ended_on_tick();
     bool reached(SimTime t);
     void wait_for(SimTime t);
     void hold_until(SimTime t);
@@ -259,6 +276,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     Instrument& in_;
     Session session_;
     Pace pace_;
+    InputHistory history_;
     Recorder recorder_;
     LessonMaker lesson_;
     bool stop_recording_due_ = false;
@@ -283,6 +301,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool started_ = false;  // the clock has started with the first run()
     Cycle cycle_ = Cycle::off;
     bool closing_ = false;
+    // Closed while recording or writing the lines, and playing on to a rest on a tick first.
+    bool playing_to_rest_ = false;
+    bool in_run_ = false;
     std::uint64_t power_cycles_ = 0;
     PassEnd pass_;
 };

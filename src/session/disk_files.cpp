@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "session/picture.h"
@@ -32,14 +33,21 @@ Result<int> open_for_writing(const std::string& path, int flags) {
     return fd;
 }
 
-Status write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// done: how many of the bytes were written, also when the rest could not be.
+Status write_all(int fd, std::string_view bytes, std::size_t* done = nullptr) {
+    std::size_t written = 0;
+    Status status;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return failure(why(n < 0 ? errno : EIO));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n <= 0) {
+            status = failure(why(n < 0 ? errno : EIO));
+            break;
+        }
+        written += static_cast<std::size_t>(n);
     }
-    return {};
+    if (done != nullptr) *done = written;
+    return status;
 }
 
 Status close_checked(int fd) {
@@ -61,7 +69,13 @@ class DiskText : public TextOutput {
     Status write(std::string_view text) override {
         if (fd_ < 0) return failure("already closed");
         if (!failed_.ok()) return failed_;
-        failed_ = write_all(fd_, text);
+        std::size_t done = 0;
+        failed_ = write_all(fd_, text, &done);
+        const std::string_view written = text.substr(0, done);
+        if (const auto end = written.rfind('\n'); end != std::string_view::npos)
+            whole_ = size_ + static_cast<off_t>(end + 1);
+        size_ += static_cast<off_t>(done);
+        if (!failed_.ok()) cut_to_whole_lines();
         return failed_;
     }
     Status close() override {
@@ -74,9 +88,71 @@ class DiskText : public TextOutput {
     }
 
   private:
+    // A write cut short by a full disk can leave part of a line, which a replay would misread or
+    // refuse: the file goes back to its last whole line. A FIFO or a device cannot be cut, and
+    // holds no file to read later.
+    void cut_to_whole_lines() {
+        if (::ftruncate(fd_, whole_) != 0) return;
+        size_ = whole_;
+    }
+
     int fd_;
     Status failed_;
+    off_t size_ = 0;   // written so far (the file was emptied when opened)
+    off_t whole_ = 0;  // up to the end of the last whole line
 };
+
+// Appends are gathered into pieces of this size before they are written: a run that is given
+// ten inputs a second should not cost a system call each.
+constexpr std::size_t SPOOL_PIECE_BYTES = 8192;
+
+class DiskSpool : public Spool {
+  public:
+    explicit DiskSpool(int fd) : fd_(fd) {}
+    ~DiskSpool() override { ::close(fd_); }
+    DiskSpool(const DiskSpool&) = delete;
+    DiskSpool& operator=(const DiskSpool&) = delete;
+
+    Status append(std::string_view text) override {
+        if (!failed_.ok()) return failed_;
+        pending_ += text;
+        if (pending_.size() < SPOOL_PIECE_BYTES) return {};
+        return write_pending();
+    }
+
+    Status read(const std::function<Status(std::string_view piece)>& each) override {
+        if (const Status written = write_pending(); !written) return written;
+        std::string piece(64 * 1024, '\0');
+        for (off_t at = 0; at < written_;) {
+            const ssize_t n = ::pread(fd_, piece.data(), piece.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return failure(n < 0 ? why(errno) : "ended early");
+            if (const Status taken = each({piece.data(), static_cast<std::size_t>(n)}); !taken)
+                return taken;
+            at += n;
+        }
+        return {};
+    }
+
+  private:
+    Status write_pending() {
+        if (!failed_.ok() || pending_.empty()) return failed_;
+        failed_ = write_all(fd_, pending_);
+        if (failed_.ok()) written_ += static_cast<off_t>(pending_.size());
+        pending_.clear();
+        return failed_;
+    }
+
+    int fd_;
+    std::string pending_;
+    off_t written_ = 0;
+    Status failed_;
+};
+
+std::string scratch_folder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
 
 }  // namespace
 
@@ -134,6 +210,19 @@ Result<std::unique_ptr<TextOutput>> DiskFiles::open_text(const std::string& name
     auto fd = open_for_writing(name, O_CREAT | O_TRUNC);
     if (!fd) return Error{fd.error()};
     return std::unique_ptr<TextOutput>(std::make_unique<DiskText>(*fd));
+}
+
+Result<std::unique_ptr<Spool>> DiskFiles::open_spool() {
+    const std::string folder = scratch_folder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string name = in_folder(folder, "kv20-inputs-XXXXXX");
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return failure("cannot make a scratch file in " + folder + ": " + why(errno));
+        ::unlink(name.c_str());
+    }
+    return std::unique_ptr<Spool>(std::make_unique<DiskSpool>(fd));
 }
 
 }  // namespace kv20::session

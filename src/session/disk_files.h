@@ -17,6 +17,8 @@ class DiskFiles : public RunFiles {
     // A name ending in .pbm gets a plain PBM, any other a PNG at twice the LCD's size.
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+    // An unnamed file in $TMPDIR (else /tmp): gone with the program, however it ends.
+    Result<std::unique_ptr<Spool>> open_spool() override;
 };
 
 // A picture of the LCD from the disk, PBM or PNG by its contents: the whole LCD or the part.

@@ -12,19 +12,31 @@ std::string end_picture_name(const std::string& recording) {
     return in_folder(folder_of(recording), stem + "-end.pbm");
 }
 
-Status Recorder::start(const std::string& name, const std::vector<Step>& given_so_far) {
+Status Recorder::start(const std::string& name, InputHistory& given_so_far) {
     (void)stop();
     error_.clear();
+    if (!given_so_far.whole()) {
+        return failure("the inputs given before it could not be kept (" + given_so_far.lost() +
+                       "), so it would not replay the run");
+    }
     auto output = files_.open_text(name);
     if (!output) return Error{output.error()};
     output_ = std::move(*output);
     path_ = name;
-    std::string text = std::string(RECORDING_HEADER) + '\n';
-    for (const Step& step : given_so_far) text += format_step(step) + '\n';
-    return write(text);
+    if (const Status written = write(std::string(RECORDING_HEADER) + '\n'); !written)
+        return written;
+    const Status copied =
+        given_so_far.read_text([this](std::string_view piece) { return write(piece); });
+    if (!copied && output_) {
+        // The history could not be read back: the file would not replay, so it ends here.
+        error_ = "cannot read back the inputs given before it: " + copied.error();
+        (void)output_->close();
+        output_.reset();
+    }
+    return copied.ok() ? copied : failure(error_);
 }
 
-Status Recorder::write(const std::string& text) {
+Status Recorder::write(std::string_view text) {
     if (!output_) return failure(error_.empty() ? "not recording" : error_);
     const Status written = output_->write(text);
     if (!written) {

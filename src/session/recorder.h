@@ -5,9 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "lcd/frame.h"
+#include "session/input_history.h"
 #include "session/run_files.h"
 #include "session/scenario.h"
 
@@ -23,8 +24,9 @@ std::string end_picture_name(const std::string& recording);
 class Recorder {
   public:
     explicit Recorder(RunFiles& files) : files_(files) {}
-    // Creates (or replaces) the file and writes the inputs given so far.
-    Status start(const std::string& name, const std::vector<Step>& given_so_far);
+    // Creates (or replaces) the file and writes the inputs given so far. A history that has lost
+    // inputs is refused before the file is touched: what it wrote would not replay the run.
+    Status start(const std::string& name, InputHistory& given_so_far);
     // Appends one input; each line reaches the file at once, so a crash loses nothing given. A
     // failed write ends the recording (healthy() turns false, error() says why).
     void record(const Step& input);
@@ -42,7 +44,7 @@ class Recorder {
     const std::string& error() const { return error_; }
 
   private:
-    Status write(const std::string& text);
+    Status write(std::string_view text);
 
     RunFiles& files_;
     std::unique_ptr<TextOutput> output_;

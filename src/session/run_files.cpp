@@ -36,7 +36,44 @@ class MemoryText : public TextOutput {
     std::string name_;
 };
 
+// A spool in memory, for a page's run.
+class MemorySpool : public Spool {
+  public:
+    Status append(std::string_view text) override {
+        text_ += text;
+        return {};
+    }
+    Status read(const std::function<Status(std::string_view piece)>& each) override {
+        return each(text_);
+    }
+
+  private:
+    std::string text_;
+};
+
+// A test's spool, which the test can make fail.
+class MemoryFilesSpool : public Spool {
+  public:
+    explicit MemoryFilesSpool(MemoryFiles& files) : files_(files) {}
+    Status append(std::string_view text) override {
+        if (files_.spool_failure) return failure(*files_.spool_failure);
+        text_ += text;
+        return {};
+    }
+    Status read(const std::function<Status(std::string_view piece)>& each) override {
+        return each(text_);
+    }
+
+  private:
+    MemoryFiles& files_;
+    std::string text_;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<Spool>> RunFiles::open_spool() {
+    return std::unique_ptr<Spool>(std::make_unique<MemorySpool>());
+}
 
 // What was written is there to read, as a disk would give it back.
 Result<std::string> MemoryFiles::read(const std::string& name) {
@@ -62,6 +99,10 @@ Result<std::unique_ptr<TextOutput>> MemoryFiles::open_text(const std::string& na
     texts[name].clear();
     closed[name] = false;
     return std::unique_ptr<TextOutput>(std::make_unique<MemoryText>(*this, name));
+}
+
+Result<std::unique_ptr<Spool>> MemoryFiles::open_spool() {
+    return std::unique_ptr<Spool>(std::make_unique<MemoryFilesSpool>(*this));
 }
 
 }  // namespace kv20::session

@@ -6,8 +6,10 @@
 // taken from its folder (Script::folder) before they get here.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,18 @@ class TextOutput {
     virtual Status close() = 0;
 };
 
+// Scratch text that only the run itself reads back (the inputs given so far, which a recording
+// started later must begin with): appended as the run goes, so that memory does not grow with a
+// run's length, and read back from its start when wanted.
+class Spool {
+  public:
+    virtual ~Spool() = default;
+    virtual Status append(std::string_view text) = 0;
+    // Hands everything appended so far to each, in pieces and in order; the first piece each
+    // refuses ends the reading with its error.
+    virtual Status read(const std::function<Status(std::string_view piece)>& each) = 0;
+};
+
 class RunFiles {
   public:
     virtual ~RunFiles() = default;
@@ -36,6 +50,9 @@ class RunFiles {
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;
     // A text written as it goes.
     virtual Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) = 0;
+    // A spool of the run's own. Kept in memory unless the files are on a disk: a page's run is
+    // not a long one, and it has no disk.
+    virtual Result<std::unique_ptr<Spool>> open_spool();
 };
 
 // "folder/name", or name alone when it is absolute or there is no folder.
@@ -50,12 +67,15 @@ class MemoryFiles : public RunFiles {
     Result<std::string> read(const std::string& name) override;
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+    Result<std::unique_ptr<Spool>> open_spool() override;
 
     std::map<std::string, std::string> files;    // what read() finds, by name
     std::map<std::string, LcdFrame> pictures;    // what write() wrote
     std::map<std::string, std::string> texts;    // what open_text()'s outputs wrote
     std::map<std::string, bool> closed;          // whether each text was closed
     std::map<std::string, std::string> refused;  // names that fail, with why
+    // Set: every spool's appends fail with this from now on, as a full disk would.
+    std::optional<std::string> spool_failure;
     // Reads by the last part of the name only (the page's picked files have no folders).
     bool by_file_name = false;
 };

@@ -95,6 +95,7 @@ Session::Source Session::next_source(bool only_before_now) const {
         }
     };
     if (ramp_) consider(Source::ramp, ramp_->next);
+    if (held_) return best;
     if (!queue_.empty() && !file_blocked()) consider(Source::file, queue_.front().time);
     if (!live_.empty()) consider(Source::live, live_.front().time);
     return best;
@@ -267,10 +268,7 @@ void Session::give(const Step& step) {
         // Anything given to a running instrument must be followed by passes before the next step.
         if (target_.powered()) resting_ = false;
     }
-    if (step.is_recorded()) {
-        inputs_.push_back(step);
-        if (on_input) on_input(step);
-    }
+    if (step.is_recorded() && on_input) on_input(step);
     switch (step.verb) {
         case Verb::sensor:
         case Verb::airspeed:

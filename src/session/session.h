@@ -86,7 +86,8 @@ class Session {
 
     // Told of every failed check as it happens (the window shows it in its status bar).
     std::function<void(const std::string& failure)> on_failure;
-    // Told of every input as it is given to the instrument, with the time it is stamped with.
+    // Told of every input and caption as it is given, with the time it is stamped with; the
+    // session keeps none of them (the bench's history does).
     std::function<void(const Step& input)> on_input;
     // Told of every caption as a say step gives it (empty: the caption is cleared).
     std::function<void(const std::string& caption)> on_caption;
@@ -101,9 +102,6 @@ class Session {
     // A wait step holds the steps after it until the LCD shows what it waits for.
     bool waiting() const;
     const CheckReport& report() const { return report_; }
-    // Every input given so far, scripted or live, in the order given: replaying these steps from
-    // the start gives the same run.
-    const std::vector<Step>& inputs() const { return inputs_; }
 
     // --- Called from the host's pump_messages. ---
 
@@ -132,6 +130,11 @@ class Session {
     SimTime next_tick() const { return (now_ / TICK_MS + 1) * TICK_MS; }
     // Moves the clock to the next tick and fires it. Only at rest with no step due.
     void advance();
+
+    // The run is ending: from now on no step of the file or of the user's hand is given, so that
+    // the clock can play on to a rest on a tick with nothing new; a ramp under way still goes on,
+    // since a replay of the step that started it goes on too.
+    void hold_new_steps() { held_ = true; }
 
     // --- Called from the host's input handlers. ---
 
@@ -178,10 +181,10 @@ class Session {
     Script script_;
     std::deque<Step> queue_;
     std::deque<Step> live_;  // inputs given by hand: a wait does not hold them back
-    std::vector<Step> inputs_;
     CheckReport report_;
     SimTime now_ = 0;
     bool resting_ = false;
+    bool held_ = false;
     std::optional<Ramp> ramp_;
     std::string caption_;
     // The wait at the head of the file has looked at the LCD since it last changed.

@@ -34,6 +34,14 @@ struct Played {
     Bench bench;
     const Session& session = bench.session();
     const CheckReport& report() const { return session.report(); }
+    // The inputs given, as the run's history reads them back: "TIME VERB ...".
+    std::vector<std::string> inputs() {
+        std::vector<std::string> given;
+        const Status read =
+            bench.for_each_input_so_far([&](const Step& s) { given.push_back(format_step(s)); });
+        EXPECT_TRUE(read) << read.error();
+        return given;
+    }
     std::string failures() const {
         std::string all;
         for (const std::string& f : report().failures) all += f + "\n";
@@ -93,8 +101,9 @@ TEST(LampChecks, FlashingFailsForASteadyLampAndSaysWhatItSaw) {
 
 TEST(LampChecks, FlashingDoesNotHoldTheStepsAfterIt) {
     Played run(script_of(std::string(ALARM) + "15 expect-lamp flashing\n15.1 key cw\n"));
-    ASSERT_EQ(run.session.inputs().size(), 3u);
-    EXPECT_EQ(format_step(run.session.inputs()[2]), "15.1 key cw");
+    const std::vector<std::string> inputs = run.inputs();
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[2], "15.1 key cw");
     EXPECT_EQ(run.report().passed, 1) << run.failures();
 }
 
@@ -200,8 +209,7 @@ TEST(TextChecks, AWaitForTheSelectionWaitsForTheStudent) {
         Played run(
             script_of(std::string(LOG_MENU) + c.wait + "6 key push\n", {input_key(12000, KEY_CW)}));
         EXPECT_EQ(run.report().passed, 1) << c.wait << run.failures();
-        std::vector<std::string> inputs;
-        for (const Step& s : run.session.inputs()) inputs.push_back(format_step(s));
+        const std::vector<std::string> inputs = run.inputs();
         EXPECT_NE(std::find(inputs.begin(), inputs.end(), c.key_at), inputs.end()) << c.wait;
     }
     Played never(script_of(std::string(LOG_MENU) + "6 wait-selected ERASE LOG within 5\n"));

@@ -40,6 +40,14 @@ struct Played {
         bench.stop_when_played = true;
     }
     void play() { bench.run(); }
+    // The inputs given, as the run's history reads them back: "TIME VERB ...".
+    std::vector<std::string> inputs() {
+        std::vector<std::string> given;
+        const Status read =
+            bench.for_each_input_so_far([&](const Step& s) { given.push_back(format_step(s)); });
+        EXPECT_TRUE(read) << read.error();
+        return given;
+    }
     InstantPacer pacer;
     MemoryFiles files;
     Instrument in{};
@@ -162,8 +170,9 @@ TEST(Ramps, ARunLastsUntilTheRampEndsAndARecordingKeepsTheRampAsWritten) {
     run.play();
     EXPECT_EQ(run.session.now(), 33000u);
     EXPECT_EQ(run.in.adc_input, mph(90));
-    ASSERT_EQ(run.session.inputs().size(), 2u);
-    EXPECT_EQ(format_step(run.session.inputs()[1]), "3 airspeed 90 mph over 30");
+    const std::vector<std::string> inputs = run.inputs();
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[1], "3 airspeed 90 mph over 30");
 }
 
 struct WaitCase {
@@ -221,9 +230,7 @@ TEST(Waits, TheStepsAfterAWaitKeepTheirDistanceFromIt) {
     for (const WaitCase& c : cases) {
         Played run(script_of(c.lesson, c.by_hand));
         run.play();
-        std::vector<std::string> inputs;
-        for (const Step& s : run.session.inputs()) inputs.push_back(format_step(s));
-        EXPECT_EQ(inputs, c.inputs) << c.name;
+        EXPECT_EQ(run.inputs(), c.inputs) << c.name;
         const CheckReport& r = run.session.report();
         EXPECT_EQ(r.passed, c.passed) << c.name;
         EXPECT_EQ(r.failed, c.failed) << c.name;
@@ -264,7 +271,7 @@ TEST(Captions, ToldAsTheyComeKeptInTheInputsAndShownAgainByAReplay) {
     EXPECT_EQ(told, expected);
     EXPECT_EQ(run.session.caption(), "Second");
     std::string recording;
-    for (const Step& s : run.session.inputs()) recording += format_step(s) + "\n";
+    for (const std::string& s : run.inputs()) recording += s + "\n";
     EXPECT_EQ(recording, "0 on\n1 say First \\#1\n5 say\n6 say Second\n");
     std::vector<std::pair<SimTime, std::string>> replayed;
     RunHooks hooks;

@@ -199,10 +199,11 @@ TEST(RealTime, AnInputWhileTheClockStandsOnATickActsAtOnceWithThatTime) {
     TempFolder dir;
     window.record_path = dir.path("r.scenario");
     window.bench.run();
-    const Session& session = window.bench.session();
-    ASSERT_EQ(session.inputs().size(), 2u);
-    EXPECT_EQ(session.inputs()[0].time, 200u);
-    EXPECT_EQ(session.inputs()[1].time, 5000u);
+    const auto inputs = window.bench.inputs_so_far();
+    ASSERT_TRUE(inputs) << inputs.error();
+    ASSERT_EQ(inputs->size(), 2u);
+    EXPECT_EQ((*inputs)[0].time, 200u);
+    EXPECT_EQ((*inputs)[1].time, 5000u);
     EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
     EXPECT_EQ(window.splash_frames, 80u);
     const std::string text = dir.read("r.scenario");
@@ -227,9 +228,138 @@ TEST(RealTime, AnInputDuringTheSplashWaitsForItsTickAndTheNextFrame) {
     window.bench.add_observer(&given_at);
     window.bench.run();
     ASSERT_EQ(given_at.times.size(), 2u);
-    EXPECT_EQ(window.bench.session().inputs()[1].time, 1000u);
+    const auto inputs = window.bench.inputs_so_far();
+    ASSERT_TRUE(inputs) << inputs.error();
+    ASSERT_EQ(inputs->size(), 2u);
+    EXPECT_EQ((*inputs)[1].time, 1000u);
     EXPECT_EQ(given_at.times[1], 1020u);
     EXPECT_EQ(window.bench.instrument().current_screen, screen_main_menu);
+}
+
+// A run ended from outside (a signal, the window closed) at a moment of real time: the close comes
+// from inside the pacer's wait, where a signal's handler runs, and a key comes right behind it, as
+// a queued event would. Optionally the user pushes the knob at 3 s real, and the end comes in the
+// middle of the settle that follows.
+class EndedAt : public Pacer, public BenchObserver {
+  public:
+    EndedAt(std::uint64_t end_ms, RunFiles& files) : end_ms_(end_ms), bench(*this, files) {
+        bench.add_observer(this);
+        bench.give(input_on(0));
+    }
+
+    bool push_at_3_s = false;
+    bool end_mid_settle = false;
+    std::uint64_t waits_after_end = 0;
+
+    Clock clock() const override { return Clock::real; }
+    std::uint64_t real_ms() override { return real_ms_; }
+    void wait(std::uint64_t deadline) override {
+        if (ended_) {
+            ++waits_after_end;
+            return;
+        }
+        std::uint64_t next_event = NO_DEADLINE;
+        if (push_at_3_s && !pushed_) {
+            next_event = PUSH_MS;
+        } else if (!end_mid_settle) {
+            next_event = end_ms_;
+        }
+        real_ms_ = std::max(real_ms_, std::min(deadline, next_event));
+        if (push_at_3_s && !pushed_ && real_ms_ >= PUSH_MS) {
+            pushed_ = true;
+            bench.give(input_key(0, KEY_PUSH));
+        } else if (!end_mid_settle && real_ms_ >= end_ms_) {
+            end();
+        }
+    }
+    void pass_ended(SimTime, bool changed) override {
+        if (end_mid_settle && pushed_ && changed && !ended_) end();
+    }
+
+  private:
+    // While the clock rests on the tick of 3 s.
+    static constexpr std::uint64_t PUSH_MS = 3050;
+
+    void end() {
+        ended_ = true;
+        bench.close();
+        bench.give(input_key(0, KEY_CW));
+    }
+
+    std::uint64_t end_ms_;
+    std::uint64_t real_ms_ = 0;
+    bool pushed_ = false;
+    bool ended_ = false;
+
+  public:
+    // Made last: it asks the clock above for the time.
+    Bench bench;
+};
+
+// Ended in the splash or in the middle of a settle, a run that records and writes its lines first
+// plays on, without waiting, to the next rest on a tick: the recording ends there with its checks,
+// the lines file holds the lines that came due, and a replay of the recording gives the same.
+TEST(RealTime, ARunEndedBetweenTicksEndsItsRecordingAndLinesWhereTheReplayEnds) {
+    const struct {
+        const char* name;
+        std::uint64_t end_ms;
+        bool push_at_3_s;
+        bool end_mid_settle;
+        SimTime ends_at;
+        const char* inputs;  // the recording's inputs
+    } cases[] = {
+        {"at the first frame of the splash", 0, false, false, 2400, "0 on\n"},
+        {"in the splash", 1000, false, false, 2400, "0 on\n"},
+        {"in the splash's last frame", 2390, false, false, 2400, "0 on\n"},
+        {"resting on a tick: at once", 5050, false, false, 5000, "0 on\n"},
+        {"while the push settles", 0, true, true, 3000, "0 on\n3 key push\n"},
+    };
+    for (const auto& c : cases) {
+        MemoryFiles files;
+        EndedAt run(c.end_ms, files);
+        run.push_at_3_s = c.push_at_3_s;
+        run.end_mid_settle = c.end_mid_settle;
+        ASSERT_TRUE(run.bench.set_up({1.0, "r.kv20", "l.txt"})) << c.name;
+        run.bench.run();
+        const Status finished = run.bench.finish();
+        ASSERT_TRUE(finished) << c.name << ": " << finished.error();
+        EXPECT_EQ(run.bench.now(), c.ends_at) << c.name;
+        EXPECT_EQ(run.waits_after_end, 0u) << c.name << ": it waited after the end";
+
+        const std::string& recording = files.texts["r.kv20"];
+        const std::string end = format_time(c.ends_at);
+        EXPECT_EQ(recording, std::string(RECORDING_HEADER) + "\n" + c.inputs + end +
+                                 " expect-line FF 5 1 80 0 0 0\n" + end +
+                                 " expect-screen r-end.pbm\n")
+            << c.name;
+        EXPECT_TRUE(files.closed["l.txt"]) << c.name;
+
+        auto script = load_script("r.kv20", files);
+        ASSERT_TRUE(script) << script.error();
+        std::string replayed_lines;
+        RunHooks hooks;
+        hooks.line = [&](SimTime t, const std::string& line) {
+            replayed_lines += timed_line(t, line);
+        };
+        const Replay replayed = play_script(std::move(*script), hooks, files);
+        EXPECT_EQ(replayed.report.failed, 0) << c.name << "\n" << recording;
+        EXPECT_EQ(replayed.report.passed, 2) << c.name;
+        EXPECT_EQ(replayed.end, c.ends_at) << c.name;
+        EXPECT_EQ(files.texts["l.txt"], replayed_lines) << c.name;
+        EXPECT_NE(files.texts["l.txt"], "") << c.name;
+    }
+}
+
+// A run that neither records nor writes its lines has nothing to keep whole: it ends at once,
+// where it stands in the splash.
+TEST(RealTime, ARunThatKeepsNothingEndsAtOnceInTheSplash) {
+    MemoryFiles files;
+    EndedAt run(1000, files);
+    run.bench.run();
+    EXPECT_TRUE(run.bench.finish());
+    EXPECT_LT(run.bench.now(), 1100u);
+    EXPECT_EQ(run.bench.line_count(), 0u);
+    EXPECT_EQ(run.bench.state(), PowerState::off);
 }
 
 }  // namespace
