@@ -25,8 +25,27 @@ Session::Session(SessionTarget& target, RunFiles& files, Script script)
     : target_(target),
       files_(files),
       script_(std::move(script)),
-      queue_(script_.steps.begin(), script_.steps.end()),
-      live_(script_.by_hand.begin(), script_.by_hand.end()) {}
+      queue_(std::move(script_.steps)),
+      live_(std::move(script_.by_hand)) {}
+
+void StepQueue::pop_front() {
+    ++head_;
+    constexpr std::size_t READ_KEPT = 256;
+    if (head_ == steps_.size()) {
+        steps_.clear();
+        head_ = 0;
+    } else if (head_ >= READ_KEPT && head_ * 2 >= steps_.size()) {
+        steps_.erase(steps_.begin(), begin());
+        head_ = 0;
+    }
+}
+
+void StepQueue::insert_in_time(Step step) {
+    steps_.push_back(std::move(step));
+    for (std::size_t i = steps_.size() - 1; i > head_ && steps_[i - 1].time > steps_[i].time; --i) {
+        std::swap(steps_[i - 1], steps_[i]);
+    }
+}
 
 void Session::end_splash_frame() {
     const SimTime end = splash_frame_end();
@@ -68,9 +87,7 @@ void Session::advance() {
 bool Session::live_input(Step input) {
     input.time = tick_at_or_after(now_);
     input.line = 0;
-    const auto later = std::upper_bound(live_.begin(), live_.end(), input.time,
-                                        [](SimTime t, const Step& s) { return t < s.time; });
-    live_.insert(later, std::move(input));
+    live_.insert_in_time(std::move(input));
     if (!step_due()) return false;
     give_step();
     return true;
@@ -114,7 +131,7 @@ void Session::give_from(Source source) {
         case Source::live:
             break;
     }
-    std::deque<Step>& from = source == Source::file ? queue_ : live_;
+    StepQueue& from = source == Source::file ? queue_ : live_;
     const Step step = std::move(from.front());
     from.pop_front();
     give(step);
@@ -191,7 +208,7 @@ void Session::drop_beyond_longest_run() {
     if (beyond == queue_.end()) return;
     const Step first = *beyond;
     const auto left = static_cast<std::size_t>(queue_.end() - beyond);
-    queue_.erase(beyond, queue_.end());
+    queue_.erase_from(beyond);
     fail(first, "the waits before it pushed it to " + seconds_text(first.time) +
                     ", beyond the longest run of " + seconds_text(MAX_TIME_MS) + ": it" +
                     (left > 1 ? " and the " + std::to_string(left - 1) + " steps after it" : "") +

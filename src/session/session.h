@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,6 +76,31 @@ struct CheckReport {
     // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
     std::vector<std::string> failures;
     bool screenshot_failed = false;
+};
+
+// Steps waiting their turn, in time order: taken from the front, added at the back or in time
+// order. A vector read from a moving front, emptied once read through (and its read part dropped
+// when it grows long), so what has acted is not kept; far less code than a deque.
+class StepQueue {
+  public:
+    StepQueue() = default;
+    explicit StepQueue(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    bool empty() const { return head_ == steps_.size(); }
+    Step& front() { return steps_[head_]; }
+    const Step& front() const { return steps_[head_]; }
+    void pop_front();
+    // After every step of its time or earlier.
+    void insert_in_time(Step step);
+    // Drops the steps from first on.
+    void erase_from(std::vector<Step>::iterator first) { steps_.erase(first, steps_.end()); }
+    std::vector<Step>::iterator begin() {
+        return steps_.begin() + static_cast<std::ptrdiff_t>(head_);
+    }
+    std::vector<Step>::iterator end() { return steps_.end(); }
+
+  private:
+    std::vector<Step> steps_;
+    std::size_t head_ = 0;
 };
 
 class Session {
@@ -179,8 +203,8 @@ class Session {
     SessionTarget& target_;
     RunFiles& files_;
     Script script_;
-    std::deque<Step> queue_;
-    std::deque<Step> live_;  // inputs given by hand: a wait does not hold them back
+    StepQueue queue_;
+    StepQueue live_;  // inputs given by hand: a wait does not hold them back
     CheckReport report_;
     SimTime now_ = 0;
     bool resting_ = false;
