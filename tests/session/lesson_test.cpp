@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "inputs_given.h"
 #include "measure/sensor_reading.h"
 #include "session/bench.h"
 #include "session/headless.h"
@@ -41,13 +42,7 @@ struct Played {
     }
     void play() { bench.run(); }
     // The inputs given, as the run's history reads them back: "TIME VERB ...".
-    std::vector<std::string> inputs() {
-        std::vector<std::string> given;
-        const Status read =
-            bench.for_each_input_so_far([&](const Step& s) { given.push_back(format_step(s)); });
-        EXPECT_TRUE(read) << read.error();
-        return given;
-    }
+    std::vector<std::string> inputs() { return inputs_given(bench); }
     InstantPacer pacer;
     MemoryFiles files;
     Instrument in{};
