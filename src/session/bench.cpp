@@ -140,7 +140,7 @@ void Bench::start_lesson(const std::string& name) {
         report_problem("cannot make the lesson " + name + ": " + given.error());
         return;
     }
-    lesson_.start(name, *given, shown_);
+    lesson_.start(name, *given);
     tell([](BenchObserver& o) { o.clock_changed(); });
 }
 

@@ -60,8 +60,7 @@ std::optional<Step> wait_for_change(const LcdFrame& before, const LcdFrame& afte
     return std::nullopt;
 }
 
-void LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far,
-                        const LcdFrame& shown) {
+void LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far) {
     making_ = true;
     path_ = name;
     set_up_.clear();
@@ -74,7 +73,6 @@ void LessonMaker::start(const std::string& name, const std::vector<Step>& given_
     student_.clear();
     since_.clear();
     before_.reset();
-    (void)shown;
 }
 
 void LessonMaker::caption(SimTime t, const std::string& text) {

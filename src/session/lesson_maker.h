@@ -41,10 +41,8 @@ class LessonMaker {
     explicit LessonMaker(RunFiles& files) : files_(files) {}
 
     // Starts making the lesson name (NAME.scenario; the student file goes beside it). The inputs
-    // given so far set the instrument up: the lesson gives them itself, at their times. shown is
-    // the LCD now.
-    void start(const std::string& name, const std::vector<Step>& given_so_far,
-               const LcdFrame& shown);
+    // given so far set the instrument up: the lesson gives them itself, at their times.
+    void start(const std::string& name, const std::vector<Step>& given_so_far);
     bool making() const { return making_; }
     const std::string& path() const { return path_; }
 

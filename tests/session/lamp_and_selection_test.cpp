@@ -6,23 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "inputs_given.h"
 #include "measure/sensor_reading.h"
+#include "played_scripts.h"
 #include "session/bench.h"
 #include "session/headless.h"
 
 namespace kv20::session {
 namespace {
-
-Script script_of(const std::string& text, std::vector<Step> by_hand = {}) {
-    ParseResult parsed = parse_scenario(text);
-    EXPECT_FALSE(parsed.error) << text << ": " << (parsed.error ? parsed.error->what : "");
-    Script script;
-    script.name = "lesson";
-    script.steps = std::move(parsed.steps);
-    script.by_hand = std::move(by_hand);
-    return script;
-}
 
 struct Played {
     explicit Played(Script script) : bench(pacer, files, in, std::move(script)) {

@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "played_scripts.h"
 #include "session/bench.h"
 #include "session/script_loader.h"
 
 namespace kv20::session {
 namespace {
-
-Script script_of(const std::string& text) {
-    ParseResult parsed = parse_scenario(text);
-    EXPECT_FALSE(parsed.error) << (parsed.error ? parsed.error->what : "");
-    Script script;
-    script.name = "doing";
-    script.steps = std::move(parsed.steps);
-    return script;
-}
 
 // The instructor's hands, played on the simulated clock while the lesson is made from t = 0.
 constexpr const char* DOING = R"(0 on

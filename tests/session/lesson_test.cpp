@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "inputs_given.h"
 #include "measure/sensor_reading.h"
+#include "played_scripts.h"
 #include "session/bench.h"
 #include "session/headless.h"
 #include "session/junit.h"
@@ -24,16 +24,6 @@ namespace kv20::session {
 namespace {
 
 using test_files::TempFolder;
-
-Script script_of(const std::string& text, std::vector<Step> by_hand = {}) {
-    ParseResult parsed = parse_scenario(text);
-    EXPECT_FALSE(parsed.error) << text << ": " << (parsed.error ? parsed.error->what : "");
-    Script script;
-    script.name = "lesson";
-    script.steps = std::move(parsed.steps);
-    script.by_hand = std::move(by_hand);
-    return script;
-}
 
 // A headless run kept whole, so a test can look at the session and the instrument afterwards.
 struct Played {
