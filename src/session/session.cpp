@@ -40,6 +40,13 @@ void StepQueue::pop_front() {
     }
 }
 
+Step* StepQueue::last_until(SimTime t) {
+    // The waiting steps are in time order.
+    const auto after =
+        std::upper_bound(begin(), end(), t, [](SimTime at, const Step& s) { return at < s.time; });
+    return after == begin() ? nullptr : &*(after - 1);
+}
+
 void StepQueue::insert_in_time(Step step) {
     steps_.push_back(std::move(step));
     for (std::size_t i = steps_.size() - 1; i > head_ && steps_[i - 1].time > steps_[i].time; --i) {
@@ -87,7 +94,14 @@ void Session::advance() {
 bool Session::live_input(Step input) {
     input.time = tick_at_or_after(now_);
     input.line = 0;
-    live_.insert_in_time(std::move(input));
+    const auto set_at_once = [](const Step& s) { return s.verb == Verb::sensor && s.over == 0; };
+    if (Step* last = live_.last_until(input.time); last != nullptr && last->line == 0 &&
+                                                   last->time == input.time && set_at_once(input) &&
+                                                   set_at_once(*last)) {
+        last->reading = input.reading;
+    } else {
+        live_.insert_in_time(std::move(input));
+    }
     if (!step_due()) return false;
     give_step();
     return true;

@@ -91,6 +91,8 @@ class StepQueue {
     void pop_front();
     // After every step of its time or earlier.
     void insert_in_time(Step step);
+    // The waiting step a step of time t would be inserted right after, or null when none.
+    Step* last_until(SimTime t);
     // Drops the steps from first on.
     void erase_from(std::vector<Step>::iterator first) { steps_.erase(first, steps_.end()); }
     std::vector<Step>::iterator begin() {
@@ -165,7 +167,10 @@ class Session {
     // An input the user gives live. The format only names multiples of 0.1 s, so it is stamped
     // with the next such time not before now and acts where a step of that time would: at once if
     // the instrument rests at that very time, else at the next moment the clock allows (in the
-    // splash, after the tick of its time). Returns whether it acted at once.
+    // splash, after the tick of its time). Returns whether it acted at once. A sensor reading that
+    // finds the one given just before it still waiting for the same time takes its place: the
+    // instrument could never have seen the earlier one, and a flood of readings (a link sending
+    // far faster than the instrument passes) waits as one reading, not as a growing queue.
     bool live_input(Step input);
 
   private:

@@ -350,6 +350,70 @@ TEST(RealTime, ARunEndedBetweenTicksEndsItsRecordingAndLinesWhereTheReplayEnds) 
     }
 }
 
+// A link that sends far faster than the instrument passes (a flood of FlightGear values): its
+// readings arrive while the instrument settles after a push, thousands between two rests, with a
+// key among them. Each run of readings waits as its last one, so what waits does not grow with the
+// flood; the key keeps its place, and the recording replays what the run showed.
+class Flooded : public Pacer {
+  public:
+    explicit Flooded(RunFiles& files) : bench(*this, files) { bench.give(input_on(0)); }
+
+    Clock clock() const override { return Clock::real; }
+    std::uint64_t real_ms() override { return real_ms_; }
+    void poll() override {
+        if (!pushed_ || flooded_ || bench.session().at_rest()) return;
+        flooded_ = true;
+        for (std::uint32_t i = 0; i < 5000; ++i) bench.give(input_sensor(0, 500 + i % 2));
+        bench.give(input_key(0, KEY_CW));
+        for (std::uint32_t i = 0; i < 5000; ++i) bench.give(input_sensor(0, 700 + i % 2));
+    }
+    void wait(std::uint64_t deadline) override {
+        real_ms_ = std::max(real_ms_, std::min(deadline, pushed_ ? END_MS : PUSH_MS));
+        if (!pushed_ && real_ms_ >= PUSH_MS) {
+            pushed_ = true;
+            bench.give(input_key(0, KEY_PUSH));
+        } else if (real_ms_ >= END_MS) {
+            bench.close();
+        }
+    }
+
+  private:
+    static constexpr std::uint64_t PUSH_MS = 3050;
+    static constexpr std::uint64_t END_MS = 5000;
+    std::uint64_t real_ms_ = 0;
+    bool pushed_ = false;
+    bool flooded_ = false;
+
+  public:
+    Bench bench;
+};
+
+TEST(RealTime, AFloodOfReadingsWaitsAsTheLastOfEachRunOfThem) {
+    MemoryFiles files;
+    Flooded run(files);
+    ASSERT_TRUE(run.bench.set_up({1.0, "r.kv20", "l.txt"}));
+    run.bench.run();
+    ASSERT_TRUE(run.bench.finish());
+
+    const auto inputs = run.bench.inputs_so_far();
+    ASSERT_TRUE(inputs) << inputs.error();
+    ASSERT_LE(inputs->size(), 10u) << "every reading of the flood was kept";
+    std::string given;
+    for (const Step& s : *inputs) given += format_step(s) + "\n";
+    EXPECT_EQ(given, "0 on\n3 key push\n3 sensor 501\n3 key cw\n3 sensor 701\n");
+    EXPECT_EQ(run.bench.instrument().adc_input, 701u);
+
+    auto script = load_script("r.kv20", files);
+    ASSERT_TRUE(script) << script.error();
+    std::string replayed_lines;
+    RunHooks hooks;
+    hooks.line = [&](SimTime t, const std::string& line) { replayed_lines += timed_line(t, line); };
+    const Replay replayed = play_script(std::move(*script), hooks, files);
+    EXPECT_EQ(replayed.report.failed, 0) << files.texts["r.kv20"];
+    EXPECT_EQ(replayed.report.passed, 2);
+    EXPECT_EQ(files.texts["l.txt"], replayed_lines);
+}
+
 // A run that neither records nor writes its lines has nothing to keep whole: it ends at once,
 // where it stands in the splash.
 TEST(RealTime, ARunThatKeepsNothingEndsAtOnceInTheSplash) {
