@@ -815,7 +815,7 @@ test('the page can be installed: manifest, icons, theme colour, description, off
     const cache = await caches.open((await caches.keys())[0]);
     return (await cache.keys()).map((r) => new URL(r.url).pathname);
   });
-  for (const f of ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/faceplate-1240.jpg', '/main.js',
+  for (const f of ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png', '/faceplate-1240.jpg', '/app.js',
     '/lessons/index.json', '/lessons/take-off-speed.scenario', '/lessons/menu-tour/main.pbm']) {
     assert.ok(cached.includes(f), `${f} among ${cached.join(' ')}`);
   }

@@ -2,10 +2,9 @@
 // used only when the server cannot be reached.
 // It holds what the page and its manifest need, so the installed page starts offline too, and
 // every lesson of the library with its pictures, as the library's index lists them.
-const CACHE = 'kv20-v3';
+const CACHE = 'kv20-v4';
 const FILES = [
-  './', 'index.html', 'style.css', 'main.js', 'bridge.js', 'lcd.js', 'png.js', 'pbm.js',
-  'pane.js', 'files.js', 'controls.js', 'results.js', 'lessons.js', 'kv20.js', 'kv20.wasm',
+  './', 'index.html', 'style.css', 'app.js', 'kv20.js', 'kv20.wasm',
   'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'faceplate-620.jpg',
   'faceplate-1240.jpg', 'lessons/index.json',
 ];

@@ -10,9 +10,11 @@ export const loaded = () => mod !== null;
 export const ready = () => mod !== null || (early(), false);
 export const onEarly = (tell) => { early = tell; };
 
-// createKv20 is the module's loader, a classic script the page runs first.
+// createKv20 is the module's loader, a classic script the page runs first; it has started the
+// module already, and what the module said meanwhile reaches page now.
 export async function load(page) {
-  const m = await globalThis.createKv20({ page });
+  const boot = globalThis.kv20Boot;
+  const m = await (boot ? boot.attach(page) : globalThis.createKv20({ page }));
   // "on=0 off=1 ... key-push=1 ... unit-mph=0 ...": the verbs, then the keys and the units.
   for (const pair of m.UTF8ToString(m._kv20_codes()).trim().split(' ')) {
     const [name, value] = pair.split('=');
