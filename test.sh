@@ -38,3 +38,29 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# The libFuzzer targets (clang): built, then each runs briefly from the inputs kept for it, so that
+# a change clang warns about or one that leaves a target unbuildable shows here rather than at the
+# next long fuzzing. What they find in that time fails the run; new inputs stay in build-fuzz/.
+scripts/install-deps.sh clang libclang-rt-14-dev
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+cmake --preset fuzz
+cmake --build --preset fuzz
+fuzz_briefly() {
+  local target=$1
+  shift
+  mkdir -p "build-fuzz/smoke-$target"
+  "build-fuzz/fuzz/$target" -max_total_time=10 -print_final_stats=0 "build-fuzz/smoke-$target" "$@" \
+    >"build-fuzz/smoke-$target.log" 2>&1 || {
+    tail -40 "build-fuzz/smoke-$target.log" >&2
+    echo "test.sh: $target found a fault (build-fuzz/smoke-$target.log)" >&2
+    exit 1
+  }
+  echo "test.sh: $target ran 10 s from its inputs, no fault"
+}
+fuzz_briefly kv20_fuzz fuzz/regressions
+fuzz_briefly kv20_fuzz_datagram
+fuzz_briefly kv20_fuzz_scenario -dict=fuzz/scenario.dict examples fuzz/seeds/scenario
+fuzz_briefly kv20_fuzz_picture fuzz/seeds/picture
+fuzz_briefly kv20_fuzz_student fuzz/seeds/student
+fuzz_briefly kv20_fuzz_text_search

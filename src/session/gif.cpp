@@ -31,9 +31,6 @@ GifColorType colour(std::uint32_t rgb) {
             static_cast<GifByteType>(rgb)};
 }
 
-// The strip's lines are this many characters of the normal font.
-constexpr std::size_t CAPTION_CHARS = LCD_WIDTH / 8;
-
 // One picture of the animation in LCD pixels: the LCD, then the caption strip if the run has one.
 class Canvas {
   public:
