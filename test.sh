@@ -50,7 +50,8 @@ fuzz_briefly() {
   local target=$1
   shift
   mkdir -p "build-fuzz/smoke-$target"
-  "build-fuzz/fuzz/$target" -max_total_time=10 -print_final_stats=0 "build-fuzz/smoke-$target" "$@" \
+  "build-fuzz/fuzz/$target" -max_total_time=10 -artifact_prefix="build-fuzz/smoke-$target-" \
+    "build-fuzz/smoke-$target" "$@" \
     >"build-fuzz/smoke-$target.log" 2>&1 || {
     tail -40 "build-fuzz/smoke-$target.log" >&2
     echo "test.sh: $target found a fault (build-fuzz/smoke-$target.log)" >&2
