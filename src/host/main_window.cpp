@@ -546,10 +546,11 @@ void MainWindow::toggle_lesson() {
         return;
     }
     QString name;
-    for (int n = 1; name.isEmpty() || QFileInfo::exists(name) ||
-                    QFileInfo::exists(QString(name).replace(QStringLiteral(".scenario"),
-                                                            QStringLiteral(".student")));
-         ++n) {
+    const auto student_of = [](const QString& lesson) {
+        return QString::fromStdString(session::student_file_name(lesson.toStdString()));
+    };
+    for (int n = 1;
+         name.isEmpty() || QFileInfo::exists(name) || QFileInfo::exists(student_of(name)); ++n) {
         name = QStringLiteral("kv20-lesson-%1.scenario").arg(n);
     }
     bench_.start_lesson(name.toStdString());

@@ -25,22 +25,10 @@ Step wait_step(Verb verb, const std::string& text) {
     return s;
 }
 
-SimTime on_a_tick(SimTime t) {
-    return (t + TICK_MS - 1) / TICK_MS * TICK_MS;
-}
-
-std::string stem_of(const std::string& path) {
-    std::string stem = file_name(path);
-    if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
-        stem.resize(dot);
-    }
-    return stem;
-}
-
 }  // namespace
 
 std::string student_file_name(const std::string& lesson) {
-    return in_folder(folder_of(lesson), stem_of(lesson) + ".student");
+    return in_folder(folder_of(lesson), file_stem(lesson) + ".student");
 }
 
 std::optional<Step> wait_for_change(const LcdFrame& before, const LcdFrame& after) {
@@ -79,7 +67,7 @@ void LessonMaker::caption(SimTime t, const std::string& text) {
     if (!making_) return;
     Step say;
     say.verb = Verb::say;
-    say.time = on_a_tick(t);
+    say.time = tick_at_or_after(t);
     say.text = text;
     captions_.push_back(say);
 }
@@ -121,7 +109,7 @@ void LessonMaker::close_input(const LcdFrame& after) {
             if (!shows(change.second, *wait)) break;
             appeared = change.first;
         }
-        wait->time = std::max(input_time_, on_a_tick(appeared));
+        wait->time = std::max(input_time_, tick_at_or_after(appeared));
         waits_.push_back(*wait);
     }
     before_.reset();
@@ -131,7 +119,7 @@ void LessonMaker::close_input(const LcdFrame& after) {
 
 std::string LessonMaker::lesson_text() const {
     const std::string student = file_name(student_file_name(path_));
-    std::string text = "# A lesson made by doing it: " + stem_of(path_) + ".\n";
+    std::string text = "# A lesson made by doing it: " + file_stem(path_) + ".\n";
     text += "#\n";
     text += "# Each wait holds the lesson until the LCD shows what the instructor's input made\n";
     text += "# appear. Played headless with the instructor's own inputs as the student's:\n";

@@ -5,11 +5,7 @@
 namespace kv20::session {
 
 std::string end_picture_name(const std::string& recording) {
-    std::string stem = file_name(recording);
-    if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
-        stem.resize(dot);
-    }
-    return in_folder(folder_of(recording), stem + "-end.pbm");
+    return in_folder(folder_of(recording), file_stem(recording) + "-end.pbm");
 }
 
 Status Recorder::start(const std::string& name, InputHistory& given_so_far) {

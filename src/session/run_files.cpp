@@ -14,6 +14,14 @@ std::string file_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string file_stem(const std::string& path) {
+    std::string stem = file_name(path);
+    if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        stem.resize(dot);
+    }
+    return stem;
+}
+
 namespace {
 
 class MemoryText : public TextOutput {
@@ -51,22 +59,17 @@ class MemorySpool : public Spool {
     std::string text_;
 };
 
-// A test's spool, which the test can make fail.
-class MemoryFilesSpool : public Spool {
+// The same, which a test can make fail.
+class MemoryFilesSpool : public MemorySpool {
   public:
     explicit MemoryFilesSpool(MemoryFiles& files) : files_(files) {}
     Status append(std::string_view text) override {
         if (files_.spool_failure) return failure(*files_.spool_failure);
-        text_ += text;
-        return {};
-    }
-    Status read(const std::function<Status(std::string_view piece)>& each) override {
-        return each(text_);
+        return MemorySpool::append(text);
     }
 
   private:
     MemoryFiles& files_;
-    std::string text_;
 };
 
 }  // namespace

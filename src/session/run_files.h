@@ -59,6 +59,8 @@ class RunFiles {
 std::string in_folder(const std::string& folder, const std::string& name);
 // The last part of a path: "shot.png" of "lessons/shot.png".
 std::string file_name(const std::string& path);
+// The last part without its extension: "shot" of "lessons/shot.png" (".profile" stays whole).
+std::string file_stem(const std::string& path);
 
 // Files in memory, for tests and for the page's picked files. A picture is written as the frame
 // itself; a text as it was written, with whether it was closed.

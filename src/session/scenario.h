@@ -17,6 +17,10 @@ namespace kv20::session {
 // Simulated time in milliseconds since the run began. The file counts in tenths of a second.
 using SimTime = std::uint64_t;
 inline constexpr SimTime TICK_MS = 100;
+// The first time the file can name (a whole tick) not before t.
+inline constexpr SimTime tick_at_or_after(SimTime t) {
+    return (t + TICK_MS - 1) / TICK_MS * TICK_MS;
+}
 inline constexpr SimTime SPLASH_FRAME_MS = 30;
 // Longest run a file may ask for: beyond a few days a run is more likely a typo than a plan.
 inline constexpr SimTime MAX_TIME_MS = SimTime{1'000'000} * 1000;

@@ -11,10 +11,6 @@ namespace kv20::session {
 
 namespace {
 
-SimTime tick_at_or_after(SimTime t) {
-    return (t + TICK_MS - 1) / TICK_MS * TICK_MS;
-}
-
 std::string seconds_text(SimTime ms) {
     return format_time(ms) + " s";
 }
@@ -40,18 +36,20 @@ void StepQueue::pop_front() {
     }
 }
 
+// The waiting steps are in time order: the first one later than t.
+std::vector<Step>::iterator StepQueue::after(SimTime t) {
+    return std::upper_bound(begin(), end(), t,
+                            [](SimTime at, const Step& s) { return at < s.time; });
+}
+
 Step* StepQueue::last_until(SimTime t) {
-    // The waiting steps are in time order.
-    const auto after =
-        std::upper_bound(begin(), end(), t, [](SimTime at, const Step& s) { return at < s.time; });
-    return after == begin() ? nullptr : &*(after - 1);
+    const auto later = after(t);
+    return later == begin() ? nullptr : &*(later - 1);
 }
 
 void StepQueue::insert_in_time(Step step) {
-    steps_.push_back(std::move(step));
-    for (std::size_t i = steps_.size() - 1; i > head_ && steps_[i - 1].time > steps_[i].time; --i) {
-        std::swap(steps_[i - 1], steps_[i]);
-    }
+    const auto later = after(step.time);
+    steps_.insert(later, std::move(step));
 }
 
 void Session::end_splash_frame() {

@@ -101,6 +101,8 @@ class StepQueue {
     std::vector<Step>::iterator end() { return steps_.end(); }
 
   private:
+    std::vector<Step>::iterator after(SimTime t);
+
     std::vector<Step> steps_;
     std::size_t head_ = 0;
 };
