@@ -14,8 +14,9 @@ using kv20::session::Step;
 
 bool same_step(const Step& a, const Step& b) {
     return a.time == b.time && a.verb == b.verb && a.key == b.key && a.on == b.on &&
-           a.reading == b.reading && a.speed == b.speed && a.unit == b.unit && a.text == b.text &&
-           a.over == b.over && a.within == b.within && a.region == b.region && a.lamp == b.lamp;
+           a.reading == b.reading && a.speed == b.speed && a.unit == b.unit &&
+           a.text() == b.text() && a.over == b.over && a.within == b.within &&
+           a.region() == b.region() && a.lamp == b.lamp;
 }
 
 [[noreturn]] void broken(const char* what) {

@@ -39,11 +39,11 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Script script)
       files_(files),
       own_(std::make_unique<Instrument>()),
       in_(*own_),
-      session_(*this, files, script),
+      has_script_(is_script(script)),
+      session_(*this, files, std::move(script)),
       history_(files),
       recorder_(files),
-      lesson_(files),
-      has_script_(is_script(script)) {
+      lesson_(files) {
     wire();
 }
 
@@ -51,11 +51,11 @@ Bench::Bench(Pacer& pacer, RunFiles& files, Instrument& in, Script script)
     : pacer_(pacer),
       files_(files),
       in_(in),
-      session_(*this, files, script),
+      has_script_(is_script(script)),
+      session_(*this, files, std::move(script)),
       history_(files),
       recorder_(files),
-      lesson_(files),
-      has_script_(is_script(script)) {
+      lesson_(files) {
     wire();
 }
 

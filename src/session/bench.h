@@ -274,6 +274,8 @@ class Bench : public InstrumentHost, public SessionTarget {
     RunFiles& files_;
     std::unique_ptr<Instrument> own_;  // empty when the caller holds the instrument
     Instrument& in_;
+    // Known before the script moves into the session: a recording of a day is not copied.
+    bool has_script_ = false;
     Session session_;
     Pace pace_;
     InputHistory history_;
@@ -295,7 +297,6 @@ class Bench : public InstrumentHost, public SessionTarget {
     bool calibrate_ = false;
     bool keyfast_ = false;
     std::uint32_t sensor_ = 0;
-    bool has_script_ = false;
     bool scenario_reported_ = false;
 
     bool started_ = false;  // the clock has started with the first run()

@@ -180,13 +180,16 @@ Status write_file_whole(const std::string& path, std::string_view bytes) {
     return done;
 }
 
-// Up to the largest file a run reads (a scenario); a picture's own limit is the loader's.
+// Up to the largest file a run reads whole; a picture's own limit is the loader's.
 Result<std::string> DiskFiles::read(const std::string& name) {
     WholeFile file = read_whole_file(name, SCENARIO_FILE_MAX_BYTES);
-    if (file.folder) return failure("is a folder, not a file");
-    if (file.open_errno == ENOENT) return failure("no such file");
-    if (!file.bytes) return failure(file_problem(file));
+    if (!file.bytes) return failure(read_problem(file));
     return std::move(*file.bytes);
+}
+
+Status DiskFiles::read_lines(const std::string& name, std::size_t max_line_bytes,
+                             const std::function<Status(std::string_view line)>& each) {
+    return read_file_lines(name, max_line_bytes, each);
 }
 
 Result<LcdFrame> read_lcd_picture(const std::string& path, const Region& part) {

@@ -8,11 +8,26 @@ namespace kv20::session {
 
 namespace {
 
-// Text for an attribute or an element. XML 1.0 has no way at all to write most control bytes, so
-// those become a visible \xNN rather than a file that no reader accepts.
+// U+FFFE and U+FFFF, which UTF-8 writes as EF BF BE and EF BF BF: characters XML 1.0 forbids, as it
+// forbids most control bytes.
+bool not_an_xml_char(std::string_view s, std::size_t i) {
+    return s.substr(i, 2) == "\xEF\xBF" && i + 2 < s.size() &&
+           (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE;
+}
+
+// Text for an attribute or an element. XML 1.0 has no way at all to write most control bytes nor
+// U+FFFE and U+FFFF, so those become a visible \xNN a byte rather than a file no reader accepts.
 std::string xml_text(const std::string& s) {
     std::string out;
-    for (char c : printable(s)) {
+    const std::string shown = printable(s);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char c = shown[i];
+        if (not_an_xml_char(shown, i)) {
+            out += static_cast<unsigned char>(shown[i + 2]) == 0xBE ? "\\xef\\xbf\\xbe"
+                                                                    : "\\xef\\xbf\\xbf";
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -13,14 +13,14 @@ namespace {
 constexpr std::size_t CHANGES_KEPT = 64;
 
 bool shows(const LcdFrame& frame, const Step& wait) {
-    return wait.verb == Verb::wait_selected ? lcd_shows_selected_text(frame, wait.text)
-                                            : lcd_shows_text(frame, wait.text);
+    return wait.verb == Verb::wait_selected ? lcd_shows_selected_text(frame, wait.text())
+                                            : lcd_shows_text(frame, wait.text());
 }
 
 Step wait_step(Verb verb, const std::string& text) {
     Step s;
     s.verb = verb;
-    s.text = text;
+    s.set_text(text);
     s.within = LESSON_WAIT_MS;
     return s;
 }
@@ -68,14 +68,14 @@ void LessonMaker::caption(SimTime t, const std::string& text) {
     Step say;
     say.verb = Verb::say;
     say.time = tick_at_or_after(t);
-    say.text = text;
+    say.set_text(text);
     captions_.push_back(say);
 }
 
 void LessonMaker::input(const Step& input, const LcdFrame& shown) {
     if (!making_) return;
     if (input.verb == Verb::say) {
-        caption(input.time, input.text);
+        caption(input.time, input.text());
         return;
     }
     if (!input.is_input()) return;

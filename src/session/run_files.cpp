@@ -22,6 +22,21 @@ std::string file_stem(const std::string& path) {
     return stem;
 }
 
+Status RunFiles::read_lines(const std::string& name, std::size_t max_line_bytes,
+                            const std::function<Status(std::string_view line)>& each) {
+    const auto text = read(name);
+    if (!text) return Error{text.error()};
+    const std::string_view all = *text;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = all.find('\n', start);
+        const std::string_view line =
+            all.substr(start, end == std::string_view::npos ? end : end - start);
+        if (const Status taken = each(line.substr(0, max_line_bytes + 1)); !taken) return taken;
+        if (end == std::string_view::npos) return {};
+        start = end + 1;
+    }
+}
+
 namespace {
 
 class MemoryText : public TextOutput {

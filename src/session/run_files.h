@@ -45,6 +45,13 @@ class RunFiles {
     virtual ~RunFiles() = default;
     // A file's bytes: a picture a scenario compares against.
     virtual Result<std::string> read(const std::string& name) = 0;
+    // A text file a line at a time (each without its '\n'), for scenarios and students, which
+    // may be recordings far larger than anything read whole. A line longer than max_line_bytes is
+    // handed on cut to max_line_bytes + 1 bytes, so the reader can refuse it without its being
+    // held. The first line each refuses ends the reading with that error. Here: read() whole, then
+    // split, which is right where files are in memory anyway.
+    virtual Status read_lines(const std::string& name, std::size_t max_line_bytes,
+                              const std::function<Status(std::string_view line)>& each);
     // A whole file written at once (a screenshot's PNG, a recording's end picture): a failed write
     // leaves what was there before.
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;

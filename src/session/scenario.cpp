@@ -1,6 +1,7 @@
 #include "session/scenario.h"
 
 #include <array>
+#include <functional>
 
 #include "measure/sensor_reading.h"
 
@@ -16,6 +17,50 @@ std::uint8_t instrument_unit(SpeedUnit unit) {
             break;
     }
     return UNIT_MPH;
+}
+
+static_assert(sizeof(Step) <= 40, "a step held costs at most 40 bytes");
+
+Step& Step::operator=(const Step& other) {
+    if (this == &other) return *this;
+    time = other.time;
+    line = other.line;
+    reading = other.reading;
+    over = other.over;
+    within = other.within;
+    speed = other.speed;
+    verb = other.verb;
+    key = other.key;
+    on = other.on;
+    lamp = other.lamp;
+    unit = other.unit;
+    detail_ = other.detail_ ? std::make_unique<Detail>(*other.detail_) : nullptr;
+    return *this;
+}
+
+const std::string& Step::text() const {
+    static const std::string none;
+    return detail_ ? detail_->text : none;
+}
+
+void Step::set_text(std::string text) {
+    if (text.empty() && !detail_) return;
+    detail().text = std::move(text);
+}
+
+const Region& Step::region() const {
+    static const Region whole;
+    return detail_ ? detail_->region : whole;
+}
+
+void Step::set_region(const Region& region) {
+    if (region.whole() && !detail_) return;
+    detail().region = region;
+}
+
+Step::Detail& Step::detail() {
+    if (!detail_) detail_ = std::make_unique<Detail>();
+    return *detail_;
 }
 
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -280,14 +325,16 @@ class LineParser {
     // without a time after it is refused: read as part of a text it would turn "wait-text EXIT
     // within" into a wait of the default length for a text no screen shows.
     std::optional<ParseError> split_trailing_time(std::string_view word, std::string_view& rest,
-                                                  SimTime& ms, std::string_view usage) const {
+                                                  std::uint32_t& ms, std::string_view usage) const {
         if (const std::size_t last = rest.find_last_of(" \t"); last != std::string_view::npos) {
             const std::string_view before = trim_end(rest.substr(0, last));
             const std::size_t word_start = before.find_last_of(" \t");
             const std::string_view found =
                 before.substr(word_start == std::string_view::npos ? 0 : word_start + 1);
             if (found == word) {
-                if (auto e = parse_duration(word, rest.substr(last + 1), ms)) return e;
+                SimTime duration = 0;
+                if (auto e = parse_duration(word, rest.substr(last + 1), duration)) return e;
+                ms = static_cast<std::uint32_t>(duration);
                 rest = trim_end(before.substr(0, before.size() - found.size()));
             }
         }
@@ -316,8 +363,8 @@ class LineParser {
         if (verb == "say") return parse_say(raw, step);
         if (verb == "expect-line") {
             step.verb = Verb::expect_line;
-            step.text = collapse_blanks(rest);
-            if (step.text.empty()) return fail("expect-line needs the telemetry line it expects");
+            step.set_text(collapse_blanks(rest));
+            if (step.text().empty()) return fail("expect-line needs the telemetry line it expects");
             return std::nullopt;
         }
         if (verb == "expect-lamp" || verb == "wait-lamp") return parse_lamp(verb, rest, step);
@@ -332,7 +379,7 @@ class LineParser {
         if (verb == "screenshot") {
             step.verb = Verb::screenshot;
             if (rest.empty()) return fail("screenshot needs a file name");
-            step.text = std::string(rest);
+            step.set_text(std::string(rest));
             return std::nullopt;
         }
         return fail("unknown verb " + quoted(verb) +
@@ -419,7 +466,7 @@ class LineParser {
         }
         const auto unit = look_up(UNIT_NAMES, rest);
         if (!unit) return fail("unknown unit " + quoted(rest) + " (known: mph, kt, km/h)");
-        step.speed = static_cast<std::uint32_t>(*speed);
+        step.speed = static_cast<std::uint16_t>(*speed);
         step.unit = static_cast<SpeedUnit>(*unit);
         const SensorChoice choice = sensor_reading_for(step.speed, instrument_unit(step.unit));
         if (!choice.reachable) {
@@ -433,16 +480,17 @@ class LineParser {
     std::optional<ParseError> parse_say(std::string_view raw, Step& step) const {
         step.verb = Verb::say;
         const std::string text = unescape_hashes(trim(raw));
+        std::string said;
         for (std::size_t i = 0; i < text.size();) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c == '\t') {
-                step.text += ' ';
+                said += ' ';
                 ++i;
             } else if (c < 0x80 && !is_control(c)) {
-                step.text += text[i++];
+                said += text[i++];
             } else if (const std::size_t n = c >= 0x80 ? utf8_length(text, i) : 0;
                        n > 0 && !is_c1_control(text, i, n)) {
-                step.text += text.substr(i, n);
+                said += text.substr(i, n);
                 i += n;
             } else {
                 // A C1 control is named whole, as the two bytes UTF-8 writes it in.
@@ -452,6 +500,7 @@ class LineParser {
                             " is not");
             }
         }
+        step.set_text(std::move(said));
         return std::nullopt;
     }
 
@@ -463,21 +512,22 @@ class LineParser {
             if (auto e = split_trailing_time("within", raw, step.within, usage)) return e;
         }
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
-        step.text = unescape_hashes(raw);
-        if (step.text.empty()) {
+        step.set_text(unescape_hashes(raw));
+        const std::string& text = step.text();
+        if (text.empty()) {
             return fail(std::string(verb) + " needs the text the LCD shows, e.g. " +
                         std::string(verb) + " EXIT");
         }
-        for (char c : step.text) {
+        for (char c : text) {
             if (c < ' ' || c > '~') {
                 return fail(std::string(verb) + ": the LCD's fonts have no " +
                             printable(std::string_view(&c, 1)) +
                             "; the text holds only printable ASCII");
             }
         }
-        if (step.text.size() > TEXT_CHECK_MAX_CHARS) {
-            return fail(std::string(verb) + ": " + quoted(step.text) + " is " +
-                        std::to_string(step.text.size()) +
+        if (text.size() > TEXT_CHECK_MAX_CHARS) {
+            return fail(std::string(verb) + ": " + quoted(text) + " is " +
+                        std::to_string(text.size()) +
                         " characters, more than a line of the LCD holds in any of its fonts "
                         "(19 of the small font)");
         }
@@ -505,15 +555,14 @@ class LineParser {
                 const auto n = whole_number(fields[fields.size() - 4 + i], 1000);
                 v[i] = n ? static_cast<int>(*n) : 1000;
             }
-            step.region = {v[0], v[1], v[2], v[3]};
-            const Region& r = step.region;
-            if (r.width == 0 || r.height == 0 || r.x + r.width > LCD_WIDTH ||
-                r.y + r.height > LCD_HEIGHT) {
-                return fail(std::string(verb) + ": the rectangle " + std::to_string(r.x) + " " +
-                            std::to_string(r.y) + " " + std::to_string(r.width) + " " +
-                            std::to_string(r.height) +
+            if (v[2] == 0 || v[3] == 0 || v[0] + v[2] > LCD_WIDTH || v[1] + v[3] > LCD_HEIGHT) {
+                return fail(std::string(verb) + ": the rectangle " + std::to_string(v[0]) + " " +
+                            std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+                            std::to_string(v[3]) +
                             " is not inside the 114 x 64 LCD (X Y W H, W and H at least 1)");
             }
+            step.set_region({static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
+                             static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[3])});
             const std::string_view last = fields[fields.size() - 5];
             rest =
                 rest.substr(0, static_cast<std::size_t>(last.data() - rest.data()) + last.size());
@@ -522,7 +571,7 @@ class LineParser {
             return fail(std::string(verb) + " needs a file name: write " + std::string(verb) +
                         " FILE [X Y W H]" + (step.verb == Verb::wait_screen ? " [within S]" : ""));
         }
-        step.text = std::string(rest);
+        step.set_text(std::string(rest));
         return std::nullopt;
     }
 
@@ -561,36 +610,47 @@ std::string collapse_blanks(std::string_view text) {
     return s;
 }
 
+std::optional<ParseError> ScenarioReader::read_line(std::string_view row,
+                                                    std::vector<Step>& steps) {
+    ++line_;
+    if (line_ == 1 && row.substr(0, BOM.size()) == BOM) row.remove_prefix(BOM.size());
+    if (row.size() > SCENARIO_LINE_MAX_BYTES) {
+        return ParseError{line_, "the line is longer than " +
+                                     std::to_string(SCENARIO_LINE_MAX_BYTES) +
+                                     " bytes, the most a line of a scenario holds"};
+    }
+    // A NUL would cut the line short wherever a text is handed on: say so, not what follows.
+    if (const std::size_t nul = row.find('\0'); nul != std::string_view::npos) {
+        return ParseError{line_, "a NUL byte at column " + std::to_string(nul + 1) +
+                                     ": a scenario is a text file"};
+    }
+    const std::size_t hash = comment_start(row);
+    if (hash != std::string_view::npos) row = row.substr(0, hash);
+    row = trim(row);
+    if (row.empty()) return std::nullopt;
+    Step step;
+    if (auto e = LineParser(line_, previous_).parse(row, step)) return e;
+    previous_ = step.time;
+    steps.push_back(std::move(step));
+    return std::nullopt;
+}
+
+void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        if (!each(text.substr(start, end == std::string_view::npos ? end : end - start))) return;
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
+
 ParseResult parse_scenario(std::string_view text) {
     ParseResult result;
-    if (text.substr(0, BOM.size()) == BOM) text.remove_prefix(BOM.size());
-    SimTime previous = 0;
-    int line = 0;
-    std::size_t start = 0;
-    for (bool more = true; more;) {
-        ++line;
-        const std::size_t end = text.find('\n', start);
-        more = end != std::string_view::npos;
-        std::string_view row = text.substr(start, more ? end - start : std::string_view::npos);
-        start = more ? end + 1 : text.size();
-        // A NUL would cut the line short wherever a text is handed on: say so, not what follows.
-        if (const std::size_t nul = row.find('\0'); nul != std::string_view::npos) {
-            result.error = ParseError{line, "a NUL byte at column " + std::to_string(nul + 1) +
-                                                ": a scenario is a text file"};
-            return result;
-        }
-        const std::size_t hash = comment_start(row);
-        if (hash != std::string_view::npos) row = row.substr(0, hash);
-        row = trim(row);
-        if (row.empty()) continue;
-        Step step;
-        if (auto e = LineParser(line, previous).parse(row, step)) {
-            result.error = std::move(e);
-            return result;
-        }
-        previous = step.time;
-        result.steps.push_back(std::move(step));
-    }
+    ScenarioReader reader;
+    for_each_line(text, [&](std::string_view row) {
+        result.error = reader.read_line(row, result.steps);
+        return !result.error;
+    });
     return result;
 }
 
@@ -702,27 +762,27 @@ std::string format_step(const Step& step) {
             return s + "airspeed " + std::to_string(step.speed) + " " +
                    std::string(name_of(UNIT_NAMES, static_cast<std::uint8_t>(step.unit))) + over;
         case Verb::say:
-            return step.text.empty() ? s + "say" : s + "say " + escape_hashes(step.text);
+            return step.text().empty() ? s + "say" : s + "say " + escape_hashes(step.text());
         case Verb::expect_line:
-            return s + "expect-line " + step.text;
+            return s + "expect-line " + step.text();
         case Verb::expect_lamp:
             return s + "expect-lamp " + std::string(lamp_name(step.lamp));
         case Verb::expect_screen:
-            return s + "expect-screen " + step.text + region_text(step.region, step.text);
+            return s + "expect-screen " + step.text() + region_text(step.region(), step.text());
         case Verb::expect_text:
-            return s + "expect-text " + escape_hashes(step.text);
+            return s + "expect-text " + escape_hashes(step.text());
         case Verb::wait_text:
-            return s + "wait-text " + escape_hashes(step.text) + within_text(step.within);
+            return s + "wait-text " + escape_hashes(step.text()) + within_text(step.within);
         case Verb::wait_screen:
-            return s + "wait-screen " + step.text + region_text(step.region, step.text) +
+            return s + "wait-screen " + step.text() + region_text(step.region(), step.text()) +
                    within_text(step.within);
         case Verb::screenshot:
-            return s + "screenshot " + step.text;
+            return s + "screenshot " + step.text();
         case Verb::expect_no_text:
         case Verb::expect_selected:
-            return s + std::string(verb_name(step.verb)) + " " + escape_hashes(step.text);
+            return s + std::string(verb_name(step.verb)) + " " + escape_hashes(step.text());
         case Verb::wait_selected:
-            return s + "wait-selected " + escape_hashes(step.text) + within_text(step.within);
+            return s + "wait-selected " + escape_hashes(step.text()) + within_text(step.within);
         case Verb::wait_lamp:
             return s + "wait-lamp " + std::string(lamp_name(step.lamp)) + within_text(step.within);
     }
@@ -766,7 +826,7 @@ Step input_keyfast(SimTime t, bool on) {
 }
 Step caption(SimTime t, std::string text) {
     Step s = input(t, Verb::say);
-    s.text = std::move(text);
+    s.set_text(std::move(text));
     return s;
 }
 

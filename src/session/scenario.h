@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,34 +63,53 @@ enum class SpeedUnit : std::uint8_t { mph, kt, kmh };
 // The instrument's own code for the unit (UNIT_MPH, UNIT_KNOTS, UNIT_KMH).
 std::uint8_t instrument_unit(SpeedUnit unit);
 
-// The part of the LCD a screen check compares; the whole LCD unless the file names one.
+// The part of the LCD a screen check compares; the whole LCD unless the file names one. Bytes are
+// enough for any part of a 114 by 64 LCD, and keep a step small.
 struct Region {
-    int x = 0;
-    int y = 0;
-    int width = LCD_WIDTH;
-    int height = LCD_HEIGHT;
+    std::uint8_t x = 0;
+    std::uint8_t y = 0;
+    std::uint8_t width = LCD_WIDTH;
+    std::uint8_t height = LCD_HEIGHT;
     bool whole() const { return width == LCD_WIDTH && height == LCD_HEIGHT; }
     bool operator==(const Region&) const = default;
 };
 
-struct Step {
+// A step of a file or of the user's hand. A recording of a day holds hundreds of thousands of
+// them, nearly all sensor readings with no text: what only a few steps carry (a text, the part of
+// the LCD and the picture of a screen check) is kept out of line, so that a step held costs 40
+// bytes and a text none unless it has one.
+class Step {
+  public:
     SimTime time = 0;
-    int line = 0;      // 1-based line of the file, for messages; 0 for an input given live
-    int picture = -1;  // expect-screen: index of its loaded picture
+    int line = 0;               // 1-based line of the file, for messages; 0 for an input given live
+    std::uint32_t reading = 0;  // sensor, and airspeed's chosen reading
+    // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes. Times a
+    // step holds are within the longest run, which fits 32 bits of milliseconds.
+    std::uint32_t over = 0;
+    std::uint32_t within = WAIT_WITHIN_MS;  // waits
+    std::uint16_t speed = 0;                // airspeed as written
     Verb verb = Verb::on;
     KeyEvent key = KEY_NONE;           // key
     bool on = false;                   // switches: on; expect-lamp: lit
     LampState lamp = LampState::dark;  // expect-lamp and wait-lamp
-    std::uint32_t reading = 0;         // sensor, and airspeed's chosen reading
-    std::uint32_t speed = 0;           // airspeed as written
     SpeedUnit unit = SpeedUnit::mph;   // airspeed as written
-    // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes.
-    SimTime over = 0;
-    SimTime within = WAIT_WITHIN_MS;  // waits
-    Region region;                    // expect-screen and wait-screen
-    // expect-line's line (blanks collapsed); the text of say and of the text checks and waits; the
-    // file of expect-screen, wait-screen and screenshot as written.
-    std::string text;
+
+    Step() = default;
+    Step(const Step& other) : Step() { *this = other; }
+    Step(Step&&) noexcept = default;
+    Step& operator=(const Step& other);
+    Step& operator=(Step&&) noexcept = default;
+    ~Step() = default;
+
+    // expect-line's line (blanks collapsed); the text of say and of the text checks and waits;
+    // the file of expect-screen, wait-screen and screenshot as written.
+    const std::string& text() const;
+    void set_text(std::string text);
+    // expect-screen and wait-screen: the part compared, and the index of its loaded picture.
+    const Region& region() const;
+    void set_region(const Region& region);
+    int picture() const { return detail_ ? detail_->picture : -1; }
+    void set_picture(int picture) { detail().picture = picture; }
 
     bool is_input() const { return verb <= Verb::airspeed; }
     // Inputs and captions: what a recording keeps so that its replay shows the same.
@@ -105,6 +126,16 @@ struct Step {
     bool compares_screen() const {
         return verb == Verb::expect_screen || verb == Verb::wait_screen;
     }
+
+  private:
+    struct Detail {
+        std::string text;
+        Region region;
+        int picture = -1;
+    };
+    Detail& detail();
+
+    std::unique_ptr<Detail> detail_;
 };
 
 struct ParseError {
@@ -116,6 +147,28 @@ struct ParseResult {
     std::vector<Step> steps;
     std::optional<ParseError> error;  // the first bad line; steps are then incomplete
 };
+
+// The longest line a scenario may hold, comment included: far beyond any step or caption a
+// person writes, and what bounds the memory a line of a file of any length can take.
+inline constexpr std::size_t SCENARIO_LINE_MAX_BYTES = 4096;
+
+// Reads a scenario a line at a time, so that a recording of any length is read without its text
+// ever being held whole.
+class ScenarioReader {
+  public:
+    // The next line, without its '\n'; a step it holds is added to steps. The first bad line's
+    // error; the reading ends there.
+    std::optional<ParseError> read_line(std::string_view row, std::vector<Step>& steps);
+    int lines_read() const { return line_; }
+
+  private:
+    int line_ = 0;
+    SimTime previous_ = 0;
+};
+
+// Hands each line of text (without its '\n'; the last one even when empty) to each, until each
+// returns false.
+void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each);
 
 // Parses the whole text. Accepted beyond the bare format, because they are harmless: a UTF-8 byte
 // order mark at the start, CRLF line ends, tabs and runs of blanks between fields, trailing zeros

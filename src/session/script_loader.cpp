@@ -1,5 +1,7 @@
 #include "session/script_loader.h"
 
+#include <optional>
+
 #include "session/picture.h"
 #include "session/whole_file.h"
 
@@ -24,25 +26,44 @@ Result<std::vector<Step>> parse(const std::string& path, std::string_view text) 
     return std::move(parsed.steps);
 }
 
+// A file of any length, a line at a time. The lines are counted first, so that the steps are
+// held in one allocation of their size rather than in a vector doubled past it (a recording of a
+// million lines would otherwise need half as much again while it grows).
 Result<std::vector<Step>> read_and_parse(const std::string& path, RunFiles& files) {
-    const auto text = files.read(path);
-    if (!text) return failure(printable(path) + ": " + text.error());
-    return parse(path, *text);
+    std::size_t lines = 0;
+    const Status counted = files.read_lines(path, SCENARIO_LINE_MAX_BYTES, [&](std::string_view) {
+        ++lines;
+        return Status{};
+    });
+    if (!counted) return failure(printable(path) + ": " + counted.error());
+    std::vector<Step> steps;
+    steps.reserve(lines);
+    ScenarioReader reader;
+    std::optional<ParseError> bad;
+    const Status read =
+        files.read_lines(path, SCENARIO_LINE_MAX_BYTES, [&](std::string_view line) -> Status {
+            bad = reader.read_line(line, steps);
+            if (bad) return failure(at_line(path, bad->line) + bad->what);
+            return {};
+        });
+    if (!read) return failure(bad ? read.error() : printable(path) + ": " + read.error());
+    return steps;
 }
 
 }  // namespace
 
-Result<Script> load_script_text(const std::string& path, std::string_view text, RunFiles& files) {
-    auto steps = parse(path, text);
-    if (!steps) return Error{steps.error()};
+namespace {
+
+// The pictures the screen checks and waits name, read from beside the file.
+Result<Script> with_pictures(const std::string& path, std::vector<Step> steps, RunFiles& files) {
     Script script;
     script.name = path;
     script.folder = folder_of(path);
-    script.steps = std::move(*steps);
+    script.steps = std::move(steps);
     for (Step& step : script.steps) {
         if (!step.compares_screen()) continue;
-        const std::string where = at_line(path, step.line) + "picture " + printable(step.text);
-        const std::string picture = in_folder(script.folder, step.text);
+        const std::string where = at_line(path, step.line) + "picture " + printable(step.text());
+        const std::string picture = in_folder(script.folder, step.text());
         const auto bytes = files.read(picture);
         if (!bytes) {
             // Where a missing picture was looked for tells a wrong folder from a wrong name.
@@ -55,18 +76,26 @@ Result<Script> load_script_text(const std::string& path, std::string_view text, 
                            std::to_string(PICTURE_FILE_MAX_BYTES >> 20) +
                            " MiB, the most read from a picture");
         }
-        const auto frame = frame_from_picture_bytes(picture, *bytes, step.region);
+        const auto frame = frame_from_picture_bytes(picture, *bytes, step.region());
         if (!frame) return failure(where + ": " + frame.error());
-        step.picture = static_cast<int>(script.pictures.size());
+        step.set_picture(static_cast<int>(script.pictures.size()));
         script.pictures.push_back(*frame);
     }
     return script;
 }
 
+}  // namespace
+
+Result<Script> load_script_text(const std::string& path, std::string_view text, RunFiles& files) {
+    auto steps = parse(path, text);
+    if (!steps) return Error{steps.error()};
+    return with_pictures(path, std::move(*steps), files);
+}
+
 Result<Script> load_script(const std::string& path, RunFiles& files) {
-    const auto text = files.read(path);
-    if (!text) return failure(printable(path) + ": " + text.error());
-    return load_script_text(path, *text, files);
+    auto steps = read_and_parse(path, files);
+    if (!steps) return Error{steps.error()};
+    return with_pictures(path, std::move(*steps), files);
 }
 
 Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files) {

@@ -83,7 +83,11 @@ void Session::give_step() {
 }
 
 void Session::advance() {
+    const bool was_finished = finished();
     watch_lamp();
+    // The last watch has just ended: a run that stops when played stops on this tick, not the
+    // next (which, at the longest run, would be beyond it).
+    if (!was_finished && finished()) return;
     now_ = next_tick();
     wait_looked_ = false;
     target_.tick();
@@ -173,7 +177,8 @@ void Session::give_ramp_setting() {
     const auto point = static_cast<std::uint32_t>(std::lround(value));
     const std::uint32_t reading =
         r.speed ? sensor_reading_for(point, r.unit).reading : std::min(point, SENSOR_MAX);
-    if (r.next >= r.end) {
+    // A ramp that would reach beyond the longest run ends there.
+    if (r.next >= r.end || r.next >= MAX_TIME_MS) {
         ramp_.reset();
     } else {
         ramp_->next += TICK_MS;
@@ -189,6 +194,7 @@ void Session::look_for_wait() {
     const Step wait = queue_.front();
     wait_looked_ = true;
     // No wait outlasts the longest run, however late the waits before it made it start.
+    const bool cut_short = wait.time + wait.within > MAX_TIME_MS;
     const bool late = now_ >= std::min(wait.time + wait.within, MAX_TIME_MS);
     // The clock moves on every tick, the LCD far less often: what it has not met it cannot meet.
     // The lamp changes without the LCD.
@@ -205,6 +211,12 @@ void Session::look_for_wait() {
     for (Step& later : queue_) later.time += waited;
     if (met) {
         pass(wait, waited);
+    } else if (cut_short) {
+        fail(wait,
+             "the run reached its longest, " + seconds_text(MAX_TIME_MS) + ", after waiting " +
+                 seconds_text(waited) + " of " + seconds_text(wait.within) + ": " +
+                 check_failure(wait),
+             waited);
     } else {
         fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait),
              waited);
@@ -221,19 +233,20 @@ void Session::drop_beyond_longest_run() {
     const Step first = *beyond;
     const auto left = static_cast<std::size_t>(queue_.end() - beyond);
     queue_.erase_from(beyond);
-    fail(first, "the waits before it pushed it to " + seconds_text(first.time) +
-                    ", beyond the longest run of " + seconds_text(MAX_TIME_MS) + ": it" +
-                    (left > 1 ? " and the " + std::to_string(left - 1) + " steps after it" : "") +
-                    " not played");
+    fail(first,
+         "the waits before it pushed it to " + seconds_text(first.time) +
+             ", beyond the longest run of " + seconds_text(MAX_TIME_MS) + ": it" +
+             (left > 1 ? " and the " + std::to_string(left - 1) + " steps after it are" : " is") +
+             " not played");
 }
 
 // Only the search, while waiting: what the screen shows instead is told only if it comes late.
 bool Session::wait_met(const Step& wait) const {
     switch (wait.verb) {
         case Verb::wait_text:
-            return lcd_shows_text(target_.shown_frame(), wait.text);
+            return lcd_shows_text(target_.shown_frame(), wait.text());
         case Verb::wait_selected:
-            return lcd_shows_selected_text(target_.shown_frame(), wait.text);
+            return lcd_shows_selected_text(target_.shown_frame(), wait.text());
         default:
             return check_failure(wait).empty();
     }
@@ -254,7 +267,9 @@ void Session::watch_lamp() {
     for (auto w = lamp_watches_.begin(); w != lamp_watches_.end();) {
         const LampWatch watch = *w;
         const bool flashed = watch.lit && watch.dark;
-        if (!flashed && now_ < watch.step.time + LAMP_FLASH_SPAN_MS) {
+        // A watch ends with the longest run at the latest, as a wait does.
+        const bool cut_short = watch.step.time + LAMP_FLASH_SPAN_MS > MAX_TIME_MS;
+        if (!flashed && now_ < std::min(watch.step.time + LAMP_FLASH_SPAN_MS, MAX_TIME_MS)) {
             ++w;
             continue;
         }
@@ -267,6 +282,15 @@ void Session::watch_lamp() {
         const char* seen = watch.lit    ? "lit throughout"
                            : watch.dark ? "dark throughout"
                                         : "never at rest with the instrument running";
+        if (cut_short) {
+            fail(watch.step,
+                 "the run reached its longest, " + seconds_text(MAX_TIME_MS) +
+                     ", before the lamp could be seen flashing (lit and dark within " +
+                     seconds_text(LAMP_FLASH_SPAN_MS) + " from " + format_time(watch.step.time) +
+                     "); it was " + seen,
+                 took);
+            continue;
+        }
         fail(watch.step,
              "expected the lamp flashing (lit and dark within " + seconds_text(LAMP_FLASH_SPAN_MS) +
                  " from " + format_time(watch.step.time) + "), got it " + seen,
@@ -310,7 +334,7 @@ void Session::give(const Step& step) {
             }
             break;
         case Verb::say:
-            caption_ = step.text;
+            caption_ = step.text();
             if (on_caption) on_caption(caption_);
             break;
         case Verb::on:
@@ -341,10 +365,10 @@ void Session::give(const Step& step) {
             break;
         case Verb::screenshot: {
             const Status written =
-                files_.write(in_folder(script_.folder, step.text), target_.shown_frame());
+                files_.write(in_folder(script_.folder, step.text()), target_.shown_frame());
             if (!written) {
                 report_.screenshot_failed = true;
-                fail(step, "cannot write " + step.text + ": " + written.error());
+                fail(step, "cannot write " + step.text() + ": " + written.error());
             }
             break;
         }
@@ -364,8 +388,8 @@ std::string Session::check_failure(const Step& step) const {
     switch (step.verb) {
         case Verb::expect_line: {
             const std::string& line = target_.latest_line();
-            if (collapse_blanks(line) == step.text) return {};
-            return "expected line \"" + step.text + "\", got " +
+            if (collapse_blanks(line) == step.text()) return {};
+            return "expected line \"" + step.text() + "\", got " +
                    (line.empty() ? std::string("no line yet") : "\"" + line + "\"");
         }
         case Verb::expect_lamp:
@@ -382,19 +406,20 @@ std::string Session::check_failure(const Step& step) const {
         }
         case Verb::expect_screen:
         case Verb::wait_screen: {
-            if (step.picture < 0 ||
-                static_cast<std::size_t>(step.picture) >= script_.pictures.size()) {
-                return "no picture of " + step.text + " was loaded to compare with";
+            if (step.picture() < 0 ||
+                static_cast<std::size_t>(step.picture()) >= script_.pictures.size()) {
+                return "no picture of " + step.text() + " was loaded to compare with";
             }
-            const LcdFrame& expected = script_.pictures[static_cast<std::size_t>(step.picture)];
+            const LcdFrame& expected = script_.pictures[static_cast<std::size_t>(step.picture())];
             const FrameDifference d =
-                frame_difference(expected, target_.shown_frame(), step.region);
+                frame_difference(expected, target_.shown_frame(), step.region());
             if (d.count == 0) return {};
-            std::string what = "expected the screen of " + step.text;
-            if (!step.region.whole()) {
-                what += " in " + std::to_string(step.region.x) + " " +
-                        std::to_string(step.region.y) + " " + std::to_string(step.region.width) +
-                        " " + std::to_string(step.region.height);
+            std::string what = "expected the screen of " + step.text();
+            if (!step.region().whole()) {
+                what += " in " + std::to_string(step.region().x) + " " +
+                        std::to_string(step.region().y) + " " +
+                        std::to_string(step.region().width) + " " +
+                        std::to_string(step.region().height);
             }
             what += ", got " + std::to_string(d.count) + " pixel" + (d.count == 1 ? "" : "s") +
                     " differing, first at";
@@ -405,25 +430,25 @@ std::string Session::check_failure(const Step& step) const {
         }
         case Verb::expect_text:
         case Verb::wait_text:
-            if (lcd_shows_text(target_.shown_frame(), step.text)) return {};
-            return "expected the text \"" + step.text +
+            if (lcd_shows_text(target_.shown_frame(), step.text())) return {};
+            return "expected the text \"" + step.text() +
                    "\" somewhere on the LCD (all of it searched, in the three fonts, plain and "
                    "inverted); " +
                    described_.of(target_.shown_frame());
         case Verb::expect_no_text: {
-            const auto found = find_text_on_lcd(target_.shown_frame(), step.text, TextLook::any);
+            const auto found = find_text_on_lcd(target_.shown_frame(), step.text(), TextLook::any);
             if (!found) return {};
-            return "expected no \"" + step.text + "\" anywhere on the LCD, got it (" +
+            return "expected no \"" + step.text() + "\" anywhere on the LCD, got it (" +
                    found->style + " at " + std::to_string(found->x) + "," +
                    std::to_string(found->y) + ")";
         }
         case Verb::expect_selected:
         case Verb::wait_selected: {
             const LcdFrame& frame = target_.shown_frame();
-            if (lcd_shows_selected_text(frame, step.text)) return {};
+            if (lcd_shows_selected_text(frame, step.text())) return {};
             std::string what =
-                "expected the text \"" + step.text + "\" shown inverted (selected) on the LCD; ";
-            if (const auto plain = find_text_on_lcd(frame, step.text, TextLook::any)) {
+                "expected the text \"" + step.text() + "\" shown inverted (selected) on the LCD; ";
+            if (const auto plain = find_text_on_lcd(frame, step.text(), TextLook::any)) {
                 what += "it is there, but plain (" + std::string(plain->style) + " at " +
                         std::to_string(plain->x) + "," + std::to_string(plain->y) + "); ";
             }

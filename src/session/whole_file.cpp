@@ -29,6 +29,11 @@ std::string size_text(std::size_t bytes) {
 // Closes the descriptor whichever way the reading ends.
 struct Descriptor {
     int fd;
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
@@ -36,28 +41,41 @@ struct Descriptor {
 
 }  // namespace
 
-WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
-    WholeFile result;
-    // Non-blocking, so that a FIFO opens at once whether or not anyone writes to it; what it is
-    // is then asked of the descriptor itself, so nothing can be swapped in between.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+namespace {
+
+// Opens a regular file to read; anything else is refused in result without waiting for it.
+// Non-blocking, so that a FIFO opens at once whether or not anyone writes to it; what it is is
+// then asked of the descriptor itself, so nothing can be swapped in between.
+Descriptor open_regular(const std::string& path, WholeFile& result, struct stat& status) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0) {
         result.open_errno = errno;
-        return result;
+        return file;
     }
-    struct stat status {};
+    const auto refuse = [&]() {
+        ::close(file.fd);
+        file.fd = -1;
+    };
     if (::fstat(file.fd, &status) != 0) {
         result.open_errno = errno;
-        return result;
-    }
-    if (S_ISDIR(status.st_mode)) {
+        refuse();
+    } else if (S_ISDIR(status.st_mode)) {
         result.folder = true;
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
+        refuse();
+    } else if (!S_ISREG(status.st_mode)) {
         result.not_regular = kind_of(status.st_mode);
-        return result;
+        refuse();
     }
+    return file;
+}
+
+}  // namespace
+
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
+    WholeFile result;
+    struct stat status {};
+    const Descriptor file = open_regular(path, result, status);
+    if (file.fd < 0) return result;
     if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
         result.too_big = max_bytes;
         return result;
@@ -90,6 +108,47 @@ WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
     bytes.resize(have);
     result.bytes = std::move(bytes);
     return result;
+}
+
+Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
+                       const std::function<Status(std::string_view line)>& each) {
+    WholeFile refused;
+    struct stat status {};
+    const Descriptor file = open_regular(path, refused, status);
+    if (file.fd < 0) return failure(read_problem(refused));
+    std::string piece(64 * 1024, '\0');
+    std::string line;  // the line read so far, held up to one byte beyond the bound
+    bool cut = false;  // the line has passed the bound: the rest of it is skipped
+    for (;;) {
+        const ssize_t n = ::read(file.fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            refused.open_errno = errno;
+            return failure(read_problem(refused));
+        }
+        if (n == 0) break;
+        std::string_view rest(piece.data(), static_cast<std::size_t>(n));
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            const std::string_view part = rest.substr(0, end);
+            if (!cut) {
+                line.append(part.substr(0, max_line_bytes + 1 - line.size()));
+                cut = line.size() > max_line_bytes;
+            }
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+            if (const Status taken = each(line); !taken) return taken;
+            line.clear();
+            cut = false;
+        }
+    }
+    return each(line);
+}
+
+std::string read_problem(const WholeFile& file) {
+    if (file.folder) return "is a folder, not a file";
+    if (file.open_errno == ENOENT) return "no such file";
+    return file_problem(file);
 }
 
 std::string file_problem(const WholeFile& file) {

@@ -10,8 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "session/result.h"
 
 namespace kv20::session {
 
@@ -29,6 +33,18 @@ struct WholeFile {
 };
 
 WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
+
+// Reads a regular file a line at a time, refused as read_whole_file refuses what is not a regular
+// file, without a limit on its size: each line (without its '\n') goes to each, and a line longer
+// than max_line_bytes goes cut to max_line_bytes + 1 bytes, so no line is held beyond that. The
+// first line each refuses ends the reading with its error; a file that cannot be read says so in
+// read_problem()'s words.
+Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
+                       const std::function<Status(std::string_view line)>& each);
+
+// Why a file was not read, as a run's reader says it: "no such file", "is a folder, not a file",
+// else file_problem().
+std::string read_problem(const WholeFile& file);
 
 // Why the file was not read, other than being a folder: "is a FIFO, not a regular file", "is
 // larger than 8 MiB, the most read from such a file", "cannot be read (No such file ...)".

@@ -90,7 +90,7 @@ TEST(InputHistory, ReadsBackEveryStepInOrderAsTheRecorderWritesIt) {
         for (std::size_t i = 0; i < given.size(); ++i) {
             EXPECT_EQ(format_step(got.steps[i]), format_step(given[i])) << i;
             EXPECT_EQ(got.steps[i].verb, given[i].verb) << i;
-            EXPECT_EQ(got.steps[i].text, given[i].text) << i;
+            EXPECT_EQ(got.steps[i].text(), given[i].text()) << i;
             EXPECT_EQ(got.steps[i].line, static_cast<int>(i + 1));
         }
         // What is added after a reading comes after what was read.

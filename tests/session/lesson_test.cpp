@@ -490,7 +490,7 @@ TEST(Headless, AStudentsFileMustHoldInputsOnly) {
 
 std::string long_words() {
     std::string text;
-    for (int i = 0; i < 20'000; ++i) text += "word ";
+    for (int i = 0; i < 800; ++i) text += "word ";
     return text;
 }
 
@@ -530,7 +530,7 @@ TEST(Headless, CaptionsShowOnAStripUnderTheLcdInTheAnimation) {
         {"0 on\n1 say Push the knob to open the main menu\n3 say\n", 64 + 2 + 3 * 9},
         // However long the caption, the strip keeps its three lines and the picture its size.
         {"0 on\n1 say Push the knob to open the main menu, then turn it\n", 64 + 2 + 3 * 9},
-        {"0 on\n1 say " + std::string(60'000, 'W') + "\n2 say " + long_words() + "\n",
+        {"0 on\n1 say " + std::string(4000, 'W') + "\n2 say " + long_words() + "\n",
          64 + 2 + 3 * 9},
     };
     for (const auto& c : cases) {

@@ -64,15 +64,15 @@ TEST(ScenarioParse, EveryVerb) {
 
     s = only_step("6 expect-line FF 5 1 80 73 0 73");
     EXPECT_EQ(s.verb, Verb::expect_line);
-    EXPECT_EQ(s.text, "FF 5 1 80 73 0 73");
+    EXPECT_EQ(s.text(), "FF 5 1 80 73 0 73");
     EXPECT_TRUE(only_step("6 expect-lamp lit").on);
     EXPECT_FALSE(only_step("6 expect-lamp dark").on);
     s = only_step("7 expect-screen pictures/main.pbm");
     EXPECT_EQ(s.verb, Verb::expect_screen);
-    EXPECT_EQ(s.text, "pictures/main.pbm");
+    EXPECT_EQ(s.text(), "pictures/main.pbm");
     s = only_step("8 screenshot out.png");
     EXPECT_EQ(s.verb, Verb::screenshot);
-    EXPECT_EQ(s.text, "out.png");
+    EXPECT_EQ(s.text(), "out.png");
 }
 
 TEST(ScenarioParse, TimesCommentsAndLineNumbers) {
@@ -114,7 +114,7 @@ TEST(ScenarioParse, AcceptsHarmlessVariants) {
         EXPECT_EQ(s.time, c.time) << c.text;
         EXPECT_EQ(s.verb, Verb::on) << c.text;
     }
-    EXPECT_EQ(only_step("1 expect-line FF 5 1 80 0 0 0\r\n").text, "FF 5 1 80 0 0 0");
+    EXPECT_EQ(only_step("1 expect-line FF 5 1 80 0 0 0\r\n").text(), "FF 5 1 80 0 0 0");
 }
 
 TEST(ScenarioParse, EveryErrorNamesItsLine) {
@@ -221,33 +221,33 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
 TEST(ScenarioParse, TheVerbsOfLessons) {
     Step s = only_step("1 expect-text EXIT");
     EXPECT_EQ(s.verb, Verb::expect_text);
-    EXPECT_EQ(s.text, "EXIT");
+    EXPECT_EQ(s.text(), "EXIT");
     // The text is the rest of the line after one blank: more blanks belong to it, and "\#" is a #.
-    EXPECT_EQ(only_step("1 expect-text   *** DONE ***   ").text, "  *** DONE ***");
-    EXPECT_EQ(only_step("1 expect-text A\\#1 # a comment").text, "A#1");
-    EXPECT_EQ(only_step("1 expect-text D  0.0").text, "D  0.0");
+    EXPECT_EQ(only_step("1 expect-text   *** DONE ***   ").text(), "  *** DONE ***");
+    EXPECT_EQ(only_step("1 expect-text A\\#1 # a comment").text(), "A#1");
+    EXPECT_EQ(only_step("1 expect-text D  0.0").text(), "D  0.0");
 
     s = only_step("2 wait-text MAX AIRSPEED");
     EXPECT_EQ(s.verb, Verb::wait_text);
-    EXPECT_EQ(s.text, "MAX AIRSPEED");
+    EXPECT_EQ(s.text(), "MAX AIRSPEED");
     EXPECT_EQ(s.within, 600000u);
     s = only_step("2 wait-text FLIGHT T/O: 40 within 2.5");
-    EXPECT_EQ(s.text, "FLIGHT T/O: 40");
+    EXPECT_EQ(s.text(), "FLIGHT T/O: 40");
     EXPECT_EQ(s.within, 2500u);
 
     s = only_step("3 expect-screen menu pic.pbm 8 16 40 9");
     EXPECT_EQ(s.verb, Verb::expect_screen);
-    EXPECT_EQ(s.text, "menu pic.pbm");
-    EXPECT_EQ(s.region, (Region{8, 16, 40, 9}));
+    EXPECT_EQ(s.text(), "menu pic.pbm");
+    EXPECT_EQ(s.region(), (Region{8, 16, 40, 9}));
     s = only_step("3 expect-screen 2024 5 6.pbm");  // numbers in a name are no rectangle
-    EXPECT_EQ(s.text, "2024 5 6.pbm");
-    EXPECT_TRUE(s.region.whole());
+    EXPECT_EQ(s.text(), "2024 5 6.pbm");
+    EXPECT_TRUE(s.region().whole());
     s = only_step("4 wait-screen a.pbm 0 0 114 8 within 30");
     EXPECT_EQ(s.verb, Verb::wait_screen);
-    EXPECT_EQ(s.region, (Region{0, 0, 114, 8}));
+    EXPECT_EQ(s.region(), (Region{0, 0, 114, 8}));
     EXPECT_EQ(s.within, 30000u);
     s = only_step("4 wait-screen a.pbm");
-    EXPECT_TRUE(s.region.whole());
+    EXPECT_TRUE(s.region().whole());
     EXPECT_EQ(s.within, 600000u);
 
     s = only_step("5 airspeed 120 kt over 30");
@@ -287,7 +287,7 @@ TEST(ScenarioParse, TheVerbsOfLessons) {
     for (const auto& t : texts) {
         s = only_step(t.line);
         EXPECT_EQ(s.verb, t.verb) << t.line;
-        EXPECT_EQ(s.text, t.text) << t.line;
+        EXPECT_EQ(s.text(), t.text) << t.line;
         EXPECT_EQ(s.within, t.within) << t.line;
         EXPECT_TRUE(s.is_check()) << t.line;
         EXPECT_FALSE(s.is_input()) << t.line;
@@ -298,16 +298,16 @@ TEST(ScenarioParse, TheVerbsOfLessons) {
 
     s = only_step("6 say Push the knob: \\#1 of 3   ");
     EXPECT_EQ(s.verb, Verb::say);
-    EXPECT_EQ(s.text, "Push the knob: #1 of 3");
-    EXPECT_EQ(only_step("6 say").text, "");
-    EXPECT_EQ(only_step("6 say Gr\xC3\xBC\xC3\x9F Gott").text, "Gr\xC3\xBC\xC3\x9F Gott");
+    EXPECT_EQ(s.text(), "Push the knob: #1 of 3");
+    EXPECT_EQ(only_step("6 say").text(), "");
+    EXPECT_EQ(only_step("6 say Gr\xC3\xBC\xC3\x9F Gott").text(), "Gr\xC3\xBC\xC3\x9F Gott");
 }
 
 // The README lets blanks between fields run on; a telemetry line is its fields.
 TEST(ScenarioParse, ExpectLineCollapsesRunsOfBlanksAndTabs) {
     for (const char* line : {"1 expect-line FF  5 1 80 0 0 0", "1 expect-line FF\t5 1 80 0 0 0",
                              "1 expect-line FF 5 1 80 0 \t 0    0  "})
-        EXPECT_EQ(only_step(line).text, "FF 5 1 80 0 0 0") << line;
+        EXPECT_EQ(only_step(line).text(), "FF 5 1 80 0 0 0") << line;
 }
 
 // An error message must not hand the file's bytes to the terminal.

@@ -115,7 +115,11 @@ TEST(WholeFile, ARunRefusesEveryFileItCannotTakeAndNamesIt) {
     } cases[] = {
         {"/dev/zero", "", "/dev/zero: is a device, not a regular file\n"},
         {fifo, "", fifo + ": is a FIFO, not a regular file\n"},
-        {big, "", big + ": is larger than 8 MiB, the most read from such a file\n"},
+        // A file is read a line at a time, of any length; a line is bounded.
+        {big, "",
+         big + ":2: the line is longer than 4096 bytes, the most a line of a scenario holds\n"},
+        {lesson, big,
+         big + ":2: the line is longer than 4096 bytes, the most a line of a scenario holds\n"},
         {lesson, "/dev/zero", "/dev/zero: is a device, not a regular file\n"},
         {lesson, fifo, fifo + ": is a FIFO, not a regular file\n"},
         {zero_picture, "",
@@ -131,7 +135,7 @@ TEST(WholeFile, ARunRefusesEveryFileItCannotTakeAndNamesIt) {
     }
 }
 
-// A file within the limit can still need more memory than the run may have: the runner says so
+// A file of short lines can still need more memory than the run may have: the runner says so
 // and exits 2 instead of aborting on an exception nobody caught.
 TEST(WholeFile, RunningOutOfMemoryIsAMessageAndExitTwo) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -139,7 +143,8 @@ TEST(WholeFile, RunningOutOfMemoryIsAMessageAndExitTwo) {
 #endif
     TempFolder dir;
     std::string text;
-    while (text.size() + 16 < SCENARIO_FILE_MAX_BYTES) text += "1 key push\n";
+    // Far more steps than the cap below can hold, however small a step is.
+    while (text.size() + 16 < 3 * SCENARIO_FILE_MAX_BYTES) text += "1 key push\n";
     const std::string file = dir.write("long.scenario", text);
     const std::string said = dir.path("said.txt");
     const pid_t child = fork();
