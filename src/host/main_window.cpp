@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,7 +19,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -42,6 +42,7 @@
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
 #include "screens/keys.h"
+#include "session/disk_files.h"
 #include "session/headless.h"
 #include "session/picture.h"
 
@@ -644,16 +645,10 @@ QString MainWindow::save_lines(const QString& path) {
          block = block.next(), ++n) {
         text += session::timed_line(line_times_[n], block.text().toStdString());
     }
-    // Written aside and put in place at the end, so a failed save leaves an older file whole.
-    QSaveFile file(path);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-                   static_cast<qint64>(text.size()) ||
-               !file.commit()) {
-        error = file.errorString();
-    }
+    // By the rule of every output: aside and renamed, so a failed save leaves an older file whole.
+    const session::Status saved =
+        session::write_file_whole(QFile::encodeName(path).toStdString(), text);
+    const QString error = saved ? QString() : QString::fromStdString(saved.error());
     const QString name = QFileInfo(path).fileName();
     show_status(QStringLiteral("LinesField"),
                 error.isEmpty() ? QStringLiteral("%1 lines saved to %2").arg(n).arg(name)

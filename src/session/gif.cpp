@@ -1,17 +1,15 @@
 #include "session/gif.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lcd/text.h"
+#include "session/disk_files.h"
 #include "session/picture.h"
 
 namespace kv20::session {
@@ -73,26 +71,33 @@ class Canvas {
     std::vector<bool> set_;
 };
 
+// giflib hands its bytes out a few at a time: they are gathered into pieces of this size.
+constexpr std::size_t GIF_PIECE_BYTES = 64 * 1024;
+
 class GifFile {
   public:
+    // Written through the one writer of every output, not through giflib's own file, which would
+    // be made readable by its owner only and written in place.
     GifFile(const std::string& path, int scale, int height)
         : scale_(scale), width_(LCD_WIDTH * scale), height_(height * scale) {
-        // Opened here rather than by giflib, which would make the file readable by its owner only.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd < 0) {
-            error_ = std::strerror(errno);
+        auto file = OutputFile::open(path, OutputFile::Placing::whole);
+        if (!file) {
+            error_ = file.error();
             return;
         }
+        file_.emplace(std::move(*file));
         int error = 0;
-        gif_ = EGifOpenFileHandle(fd, &error);
-        if (gif_ == nullptr) {
-            ::close(fd);
-            error_ = GifErrorString(error);
-        }
+        gif_ = EGifOpen(this, &GifFile::put_bytes, &error);
+        if (gif_ == nullptr) error_ = GifErrorString(error);
     }
-    ~GifFile() { close(); }
+    ~GifFile() {
+        int error = 0;
+        if (gif_ != nullptr) EGifCloseFile(gif_, &error);
+    }
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
 
-    std::string close() {
+    Status close() {
         if (gif_ != nullptr) {
             int error = 0;
             if (EGifCloseFile(gif_, &error) != GIF_OK && error_.empty()) {
@@ -100,11 +105,14 @@ class GifFile {
             }
             gif_ = nullptr;
         }
-        return error_;
+        if (error_.empty()) written_ = write_pending();
+        // A failed write says why itself; giflib only knows that one failed.
+        if (!written_) return written_;
+        if (!error_.empty()) return failure(error_);
+        return file_->finish();
     }
 
-    bool ok() const { return gif_ != nullptr && error_.empty(); }
-    const std::string& error() const { return error_; }
+    bool ok() const { return gif_ != nullptr && error_.empty() && written_.ok(); }
 
     void header() {
         const GifColorType colours[2] = {colour(PICTURE_CLEAR_RGB), colour(PICTURE_SET_RGB)};
@@ -154,22 +162,41 @@ class GifFile {
         if (result != GIF_OK && error_.empty()) error_ = GifErrorString(gif_->Error);
     }
 
+    static int put_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
+        auto* self = static_cast<GifFile*>(gif->UserData);
+        if (!self->written_) return 0;
+        self->pending_.append(reinterpret_cast<const char*>(bytes),
+                              static_cast<std::size_t>(count));
+        if (self->pending_.size() >= GIF_PIECE_BYTES) self->written_ = self->write_pending();
+        return self->written_ ? count : 0;
+    }
+
+    Status write_pending() {
+        if (!written_ || pending_.empty()) return written_;
+        const Status written = file_->write(pending_);
+        pending_.clear();
+        return written;
+    }
+
     int scale_;
     int width_;
     int height_;
+    std::optional<OutputFile> file_;
     GifFileType* gif_ = nullptr;
     std::string error_;
+    std::string pending_;
+    Status written_;
 };
 
 }  // namespace
 
-std::string write_gif(const std::string& path, const FrameLog& log, SimTime end, int scale) {
+Status write_gif(const std::string& path, const FrameLog& log, SimTime end, int scale) {
     const auto& entries = log.entries();
     std::size_t strip_lines = 0;
     for (const FrameLog::Entry& e : entries) strip_lines = std::max(strip_lines, e.caption.size());
     Canvas canvas(static_cast<int>(strip_lines));
     GifFile gif(path, std::clamp(scale, 1, GIF_SCALE_MAX), canvas.height());
-    if (!gif.ok()) return gif.error();
+    if (!gif.ok()) return gif.close();
     gif.header();
     if (entries.empty() || entries.front().time > 0) {
         canvas.draw({0, LcdFrame{}, {}});

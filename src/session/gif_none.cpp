@@ -3,8 +3,8 @@
 
 namespace kv20::session {
 
-std::string write_gif(const std::string&, const FrameLog&, SimTime, int) {
-    return "this build writes no GIF animations";
+Status write_gif(const std::string&, const FrameLog&, SimTime, int) {
+    return failure("this build writes no GIF animations");
 }
 
 }  // namespace kv20::session

@@ -107,10 +107,10 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
     record.took = run.end;
     if (run.report.failed > 0) trouble = true;
     if (gif) {
-        const std::string gif_error =
+        const Status written =
             write_gif(options.gif_path, outputs.frames, run.end, options.gif_scale);
-        if (!gif_error.empty()) {
-            err << options.gif_path << ": cannot write the animation: " << gif_error << '\n';
+        if (!written) {
+            err << options.gif_path << ": cannot write the animation: " << written.error() << '\n';
             trouble = true;
         }
     }

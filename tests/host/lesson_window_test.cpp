@@ -1,9 +1,12 @@
 // A lesson in the window: its captions in the status bar, the pane's lines saved with their
 // simulated times, and a finished scenario's failed checks opened from its status field.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -11,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +95,7 @@ class LessonWindowTest : public QObject {
   private slots:
     void captions_stand_in_the_status_bar_without_moving_anything();
     void save_lines_writes_the_pane_as_lines_does();
+    void save_lines_follows_the_rule_of_every_output();
     void failed_checks_open_from_the_scenario_field();
 };
 
@@ -215,6 +222,88 @@ void LessonWindowTest::save_lines_writes_the_pane_as_lines_does() {
     QVERIFY(!error.isEmpty());
     QVERIFY2(status.startsWith(QStringLiteral("Cannot save saved.txt: ")), qPrintable(status));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+// Saved lines go by the rule of every output: a link is followed and stays a link, a replaced
+// file keeps its mode, a new one follows the umask, a folder or a device is refused.
+void LessonWindowTest::save_lines_follows_the_rule_of_every_output() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = write_file(dir, "lines.scenario", "0 on\n4 airspeed 100 mph\n6 off\n");
+    const std::filesystem::path root = dir.path().toStdString();
+    const auto in_dir = [&](const char* name) { return (root / name).string(); };
+    const auto mode_of = [](const std::string& file) -> mode_t {
+        struct stat st {};
+        return ::lstat(file.c_str(), &st) == 0 ? st.st_mode : 0;
+    };
+    const auto make_file = [](const std::string& file, mode_t mode) {
+        std::ofstream(file) << "what was there before\n";
+        ::chmod(file.c_str(), mode);
+    };
+    std::filesystem::create_directory(in_dir("elsewhere"));
+    std::filesystem::create_directory(in_dir("folder"));
+    make_file(in_dir("private"), 0600);
+    make_file(in_dir("elsewhere/kept"), 0640);
+    std::filesystem::create_symlink("elsewhere/kept", in_dir("link"));
+    std::filesystem::create_symlink("elsewhere/new", in_dir("dangling"));
+    const struct {
+        const char* name;  // what is saved to
+        mode_t umask;
+        QString error;     // empty: saved
+        const char* file;  // where the lines are then, and its mode
+        mode_t mode;
+    } cases[] = {
+        {"new", 077, {}, "new", 0600},
+        {"private", 022, {}, "private", 0600},
+        {"link", 022, {}, "elsewhere/kept", 0640},
+        {"dangling", 027, {}, "elsewhere/new", 0640},
+        {"folder", 022, QStringLiteral("is a folder, not a file"), nullptr, 0},
+        {"/dev/null", 022, QStringLiteral("is a device, not a file"), nullptr, 0},
+    };
+    QString reference_error;
+    std::vector<QString> errors;
+    std::vector<QString> statuses;
+    QVERIFY(play_in_window(path, [&](MainWindow& window) {
+        reference_error = window.save_lines(QString::fromStdString(in_dir("reference")));
+        for (const auto& c : cases) {
+            const mode_t before = ::umask(c.umask);
+            errors.push_back(window.save_lines(
+                QString::fromStdString(c.name[0] == '/' ? c.name : in_dir(c.name))));
+            ::umask(before);
+            statuses.push_back(window.findChild<QLabel*>(QStringLiteral("LinesField"))->text());
+        }
+    }));
+    QVERIFY2(reference_error.isEmpty(), qPrintable(reference_error));
+    QFile reference(QString::fromStdString(in_dir("reference")));
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QByteArray lines = reference.readAll();
+    QVERIFY(lines.startsWith("2.4 FF 5 1 80 0 0 0\n"));
+    QCOMPARE(errors.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const QString name = QString::fromLatin1(c.name);
+        QCOMPARE(errors[i], c.error);
+        if (!c.error.isEmpty()) {
+            QCOMPARE(statuses[i],
+                     QStringLiteral("Cannot save %1: %2").arg(QFileInfo(name).fileName(), c.error));
+            continue;
+        }
+        QFile saved(QString::fromStdString(in_dir(c.file)));
+        QVERIFY2(saved.open(QIODevice::ReadOnly), c.name);
+        QCOMPARE(saved.readAll(), lines);
+        QCOMPARE(mode_of(in_dir(c.file)) & 07777, c.mode);
+    }
+    QVERIFY(S_ISLNK(mode_of(in_dir("link"))));
+    QVERIFY(S_ISLNK(mode_of(in_dir("dangling"))));
+    QVERIFY(std::filesystem::is_directory(in_dir("folder")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        left.push_back(entry.path().lexically_relative(root).string());
+    std::sort(left.begin(), left.end());
+    // Nothing written aside stays behind.
+    QCOMPARE(left, (std::vector<std::string>{"dangling", "elsewhere", "elsewhere/kept",
+                                             "elsewhere/new", "folder", "lines.scenario", "link",
+                                             "new", "private", "reference"}));
 }
 
 void LessonWindowTest::failed_checks_open_from_the_scenario_field() {
