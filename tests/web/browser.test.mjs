@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync, truncateSync } from 'node:fs';
 import { gzipSync, inflateRawSync, deflateRawSync } from 'node:zlib';
 import { createServer } from 'node:net';
 import os from 'node:os';
@@ -258,6 +258,76 @@ test('a scenario file with its picture plays, lists its failed check and saves t
   writeFileSync(file, '0 on\n1 wiggle\n');
   await input.uploadFile(file);
   await page.waitForFunction(() => /lesson\.scenario:2: /.test(document.getElementById('results').textContent));
+  await page.close();
+});
+
+// Records the name of every picked file the page starts to read, by whichever way it reads.
+const spyOnReads = (page) => page.evaluate(() => {
+  window.readFiles = [];
+  const note = (f) => { if (f instanceof File) window.readFiles.push(f.name); };
+  for (const m of ['arrayBuffer', 'text', 'stream', 'slice']) {
+    const own = Blob.prototype[m];
+    Blob.prototype[m] = function (...args) { note(this); return own.apply(this, args); };
+  }
+  for (const m of ['readAsArrayBuffer', 'readAsText', 'readAsDataURL', 'readAsBinaryString']) {
+    const own = FileReader.prototype[m];
+    FileReader.prototype[m] = function (f, ...args) { note(f); return own.call(this, f, ...args); };
+  }
+  const bitmap = window.createImageBitmap;
+  window.createImageBitmap = function (f, ...args) { note(f); return bitmap.call(this, f, ...args); };
+});
+
+test('a picked file too big for the page is refused before it is read, with its name and bound', async () => {
+  const folder = mkdtempSync(path.join(tmp, 'big-'));
+  // Sparse where the file system allows: the sizes are what counts, not the bytes.
+  const file = (name, size) => {
+    const at = path.join(folder, name);
+    writeFileSync(at, '');
+    truncateSync(at, size);
+    return at;
+  };
+  const good = path.join(folder, 'good.scenario');
+  writeFileSync(good, '0 on\n3 expect-screen rest.pbm\n');
+  const rest = path.join(folder, 'rest.pbm');
+  writeFileSync(rest, readFileSync(path.join(root, 'tests/golden/main_rest.pbm')));
+  const scenarioBound = 'is larger than 8 MiB, the most the page reads from a scenario';
+  const pictureBound = 'is larger than 1 MiB, the most the page reads from a picture';
+  const cases = [
+    // The size that aborted the module after a minute and 3.2 GB.
+    [[file('huge.scenario', 1.5e9)], [`huge.scenario: ${scenarioBound}`]],
+    [[file('edge.scenario', (8 << 20) + 1)], [`edge.scenario: ${scenarioBound}`]],
+    [[file('notes.txt', (8 << 20) + 1)], [`notes.txt: ${scenarioBound}`]],
+    [[good, file('rest.png', (1 << 20) + 1)], [`rest.png: ${pictureBound}`]],
+    [[good, file('rest.pbm', (1 << 20) + 1)], [`rest.pbm: ${pictureBound}`]],
+    [[file('huge.scenario', 1.5e9), file('rest.png', (1 << 20) + 1)],
+      [`huge.scenario: ${scenarioBound}`, `rest.png: ${pictureBound}`]],
+  ];
+  const page = await open();
+  await spyOnReads(page);
+  const input = await page.$('#scenario');
+  for (const [files, lines] of cases) {
+    await page.evaluate(() => { window.readFiles = []; });
+    await input.uploadFile(...files);
+    await page.waitForFunction((n) => document.querySelectorAll('#results > div').length === n, { timeout: 5000 },
+      lines.length).catch(() => {});
+    const names = files.map((f) => path.basename(f)).join(' ');
+    assert.deepEqual(await page.$$eval('#results > div', (ds) => ds.map((d) => d.textContent)), lines, names);
+    assert.deepEqual(await page.evaluate(() => window.readFiles), [], `${names}: read, though refused`);
+  }
+  // A file at the bound is read (the module says what is wrong with 8 MiB of NULs), and the
+  // pick within bounds after the refusals plays: the spy sees reads, the refusals kept nothing.
+  await page.evaluate(() => { window.readFiles = []; });
+  await input.uploadFile(file('edge.scenario', 8 << 20));
+  await page.waitForFunction(() => document.querySelectorAll('#results > div').length === 1, { timeout: 10000 });
+  assert.doesNotMatch(await results(page), /larger than/);
+  assert.deepEqual(await page.evaluate(() => window.readFiles), ['edge.scenario']);
+  writeFileSync(rest, readFileSync(path.join(root, 'tests/golden/main_rest.pbm')));
+  await page.evaluate(() => { window.readFiles = []; });
+  await click(page, 'x60');
+  await input.uploadFile(good, rest);
+  await page.waitForFunction(() => /scenario: 1 passed, 0 failed/.test(document.getElementById('results').textContent),
+    { timeout: 15000 });
+  assert.deepEqual((await page.evaluate(() => window.readFiles)).sort(), ['good.scenario', 'rest.pbm']);
   await page.close();
 });
 

@@ -5,7 +5,7 @@ import * as bridge from './bridge.js';
 import { createLcd } from './lcd.js';
 import { pngOf } from './png.js';
 import { createPane } from './pane.js';
-import { download, readPicked, showStatus } from './files.js';
+import { download, readPicked, oversized, isPicture, showStatus } from './files.js';
 import { wireControls, showSensor } from './controls.js';
 import { result, failed, clearResults, saveResult } from './results.js';
 import * as lessons from './lessons.js';
@@ -157,10 +157,20 @@ const page = {
 
 async function openFiles(files) {
   if (!bridge.ready() || !files.length) return;
-  const scenario = files.find((f) => !/\.(pbm|png)$/i.test(f.name));
+  // The same file picked again after a refusal is a change the picker reports.
+  $('scenario').value = '';
+  const scenario = files.find((f) => !isPicture(f.name));
   if (!scenario) {
     clearResults();
     result('Pick a .scenario file (with the pictures it names).', 'failed');
+    return;
+  }
+  // A file too big is refused before a byte of it is read: reading it whole would take the
+  // tab's memory first.
+  const big = oversized(files);
+  if (big.length) {
+    clearResults();
+    for (const line of big) result(line, 'failed');
     return;
   }
   let picked;
@@ -172,7 +182,6 @@ async function openFiles(files) {
     return;
   }
   lessons.play(scenario.name, scenario.name, picked);
-  $('scenario').value = '';
 }
 
 // An input before the module has loaded reaches nothing: the status line says so.
