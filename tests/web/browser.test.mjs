@@ -331,6 +331,29 @@ test('a picked file too big for the page is refused before it is read, with its 
   await page.close();
 });
 
+test('screenshot links are listed in the run\'s order, before the summary line', async () => {
+  const folder = mkdtempSync(path.join(tmp, 'shots-'));
+  const file = path.join(folder, 'shots.scenario');
+  // The summary comes in the same step as the last screenshot: the order cannot wait for the PNG.
+  writeFileSync(file, '0 on\n2 screenshot first.png\n3 screenshot second.png\n');
+  const downloads = mkdtempSync(path.join(tmp, 'shots-down-'));
+  const page = await open(downloads);
+  await click(page, 'x60');
+  await (await page.$('#scenario')).uploadFile(file);
+  await page.waitForFunction(() => /scenario: 0 passed, 0 failed/.test(document.getElementById('results').textContent),
+    { timeout: 15000 });
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#results a')).every((a) => a.href), { timeout: 5000 });
+  assert.deepEqual(await page.$$eval('#results > div', (ds) => ds.map((d) => d.textContent)),
+    ['screenshot first.png', 'screenshot second.png', 'scenario: 0 passed, 0 failed']);
+  const links = await page.$$eval('#results a', (as) => as.map((a) => [a.download, a.href.split(':')[0]]));
+  assert.deepEqual(links, [['first.png', 'blob'], ['second.png', 'blob']]);
+  // A link downloads the PNG of the LCD its step saw.
+  await (await page.$('#results a')).click();
+  const png = readPng(readFileSync(await waitForFile(downloads, /^first\.png$/)));
+  assert.deepEqual([png.width, png.height], [228, 128]);
+  await page.close();
+});
+
 // A lesson as the page's address carries it: base64url of raw DEFLATE.
 const linkOf = (text) => '#lesson=' + deflateRawSync(Buffer.from(text)).toString('base64url');
 const results = (page) => page.$eval('#results', (e) => e.textContent);

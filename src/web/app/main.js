@@ -116,15 +116,17 @@ const page = {
   download(name, text) {
     download(name, new Blob([text], { type: 'text/plain' }));
   },
+  // The line takes its place now, in the run's order (before the summary that may follow at
+  // once); its link works when the PNG is made.
   screenshot(name, bytes) {
     const copy = new Uint8Array(bytes);
+    const line = result('screenshot ');
+    const a = document.createElement('a');
+    a.download = name.split('/').pop();
+    a.textContent = a.download;
+    line.append(a);
     pngOf(copy).then((blob) => {
-      const line = result('screenshot ');
-      const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
-      a.download = name.split('/').pop();
-      a.textContent = a.download;
-      line.append(a);
     });
   },
   // A run starts: the instrument off, the clock at zero, the pane empty, no caption.
