@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync, truncateSync } from 'node:fs';
-import { gzipSync, inflateRawSync, deflateRawSync } from 'node:zlib';
+import { gzipSync, inflateRawSync, deflateRawSync, createDeflateRaw } from 'node:zlib';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -436,15 +436,23 @@ test('"Share lesson" makes a link that opens the same lesson, and refuses one wi
   await page.close();
 });
 
+// A link cut after its first 4n+1 characters of DATA.
+const cut = (link) => {
+  const data = link.slice('#lesson='.length);
+  return '#lesson=' + data.slice(0, data.length - ((data.length - 1) % 4));
+};
+
 test('a bad #lesson= link says what is wrong and leaves the page usable', async () => {
   const cases = [
     ['#lesson=no%20spaces!', /linked-lesson\.scenario: the link's lesson is not base64url/],
-    ['#lesson=', /linked-lesson\.scenario: the link's lesson is not base64url/],
+    ['#lesson=', /linked-lesson\.scenario: the link carries no lesson: nothing follows #lesson=/],
     ['#lesson=AAAA', /linked-lesson\.scenario: the link's lesson is not DEFLATE data/],
     [linkOf('0 on\n1 wiggle\n'), /^linked-lesson\.scenario:2: /],
+    // Cut after 4n+1 characters, every one of them base64url: one character alone makes no byte.
+    [cut(linkOf('0 on\n3 say Push the knob.\n')), /^linked-lesson\.scenario: the link is cut short: its lesson's base64url text ends part way into a byte$/],
     // A few kilobytes of link that would unpack to more than the largest scenario file.
     ['#lesson=' + deflateRawSync(Buffer.alloc((8 << 20) + 1, 0x20)).toString('base64url'),
-      /linked-lesson\.scenario: the link's lesson is larger than 8 MiB/],
+      /^linked-lesson\.scenario: the link's lesson is larger than 8 MiB, the most the page reads from a scenario$/],
   ];
   for (const [at, message] of cases) {
     const page = await open(null, undefined, { at: 'index.html' + at });
@@ -455,6 +463,83 @@ test('a bad #lesson= link says what is wrong and leaves the page usable', async 
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
     await page.close();
   }
+});
+
+// The raw DEFLATE of `size` bytes of one value, made a few MiB at a time, as base64url.
+async function bombData(size, byte) {
+  const z = createDeflateRaw({ level: 9 });
+  const out = [];
+  z.on('data', (d) => out.push(d));
+  const ended = new Promise((resolve, reject) => { z.on('end', resolve); z.on('error', reject); });
+  const block = Buffer.alloc(4 << 20, byte);
+  for (let n = 0; n < size; n += block.length) {
+    if (!z.write(block.subarray(0, Math.min(block.length, size - n)))) await new Promise((r) => z.once('drain', r));
+  }
+  z.end();
+  await ended;
+  return Buffer.concat(out).toString('base64url');
+}
+
+test('a link that unpacks to 1.2 GiB is refused at the bound, the heap under 64 MB', async () => {
+  // The very link that took the tab to 1.44 GB: 1,200 MiB of '#', 1,630,674 characters.
+  const data = await bombData(1200 << 20, 0x23);
+  assert.equal(data.length, 1630674);
+  const page = await open();
+  const cdp = await page.createCDPSession();
+  // The heap and what its ArrayBuffers hold outside it: the unpacked pieces are ArrayBuffers.
+  const heap = async () => {
+    const { JSHeapUsedSize } = await page.metrics();
+    const { backingStorageSize = 0 } = await cdp.send('Runtime.getHeapUsage');
+    return JSHeapUsedSize + backingStorageSize;
+  };
+  let peak = await heap();
+  let watching = true;
+  const watch = (async () => {
+    while (watching) {
+      peak = Math.max(peak, await heap());
+      await sleep(10);
+    }
+  })();
+  const before = peak;
+  // In the page: when the unpacking starts, when the message comes.
+  await page.evaluate(() => {
+    window.linkTimes = {};
+    const Unpacking = window.DecompressionStream;
+    window.DecompressionStream = class extends Unpacking {
+      constructor(...args) {
+        window.linkTimes.link ??= performance.now();
+        super(...args);
+      }
+    };
+    new MutationObserver(() => { window.linkTimes.message ??= performance.now(); })
+      .observe(document.getElementById('results'), { childList: true });
+  });
+  const start = Date.now();
+  await page.evaluate((d) => { location.hash = '#lesson=' + d; }, data);
+  const message = /^linked-lesson\.scenario: the link's lesson is larger than 8 MiB, the most the page reads from a scenario$/;
+  let took;
+  let after;
+  try {
+    await page.waitForFunction((s) => new RegExp(s).test(document.getElementById('results').textContent),
+      { timeout: 60000, polling: 20 }, message.source).catch(async () => assert.fail(`"${await results(page)}" should match ${message}`));
+    took = Date.now() - start;
+    after = await heap();
+  } finally {
+    watching = false;
+    await watch;
+  }
+  peak = Math.max(peak, after);
+  const mb = (n) => (n / 1e6).toFixed(1);
+  const { link, message: said } = await page.evaluate(() => window.linkTimes);
+  figures.push(`a 1.2 GiB link (${data.length} characters): its message ${(said - link).toFixed(1)} ms after ` +
+    `the unpacking started (${took} ms after the test set the address); JS heap with ArrayBuffers ${mb(before)} MB before, ` +
+    `${mb(after)} MB after the message, ${mb(peak)} MB at most sampled`);
+  assert.ok(after < 64e6, `the heap is ${mb(after)} MB after the message`);
+  assert.ok(peak < 64e6, `the heap came to ${mb(peak)} MB while unpacking`);
+  // The page goes on.
+  await click(page, 'ON');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+  await page.close();
 });
 
 test('a click before the module has loaded is ignored, says so, and throws nothing', async () => {
