@@ -5,8 +5,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync } from 'node:fs';
-import { gzipSync, inflateRawSync, deflateRawSync } from 'node:zlib';
+import { mkdtempSync, readFileSync, writeFileSync, readdirSync, existsSync, statSync, truncateSync } from 'node:fs';
+import { gzipSync, inflateRawSync, deflateRawSync, createDeflateRaw } from 'node:zlib';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -261,6 +261,99 @@ test('a scenario file with its picture plays, lists its failed check and saves t
   await page.close();
 });
 
+// Records the name of every picked file the page starts to read, by whichever way it reads.
+const spyOnReads = (page) => page.evaluate(() => {
+  window.readFiles = [];
+  const note = (f) => { if (f instanceof File) window.readFiles.push(f.name); };
+  for (const m of ['arrayBuffer', 'text', 'stream', 'slice']) {
+    const own = Blob.prototype[m];
+    Blob.prototype[m] = function (...args) { note(this); return own.apply(this, args); };
+  }
+  for (const m of ['readAsArrayBuffer', 'readAsText', 'readAsDataURL', 'readAsBinaryString']) {
+    const own = FileReader.prototype[m];
+    FileReader.prototype[m] = function (f, ...args) { note(f); return own.call(this, f, ...args); };
+  }
+  const bitmap = window.createImageBitmap;
+  window.createImageBitmap = function (f, ...args) { note(f); return bitmap.call(this, f, ...args); };
+});
+
+test('a picked file too big for the page is refused before it is read, with its name and bound', async () => {
+  const folder = mkdtempSync(path.join(tmp, 'big-'));
+  // Sparse where the file system allows: the sizes are what counts, not the bytes.
+  const file = (name, size) => {
+    const at = path.join(folder, name);
+    writeFileSync(at, '');
+    truncateSync(at, size);
+    return at;
+  };
+  const good = path.join(folder, 'good.scenario');
+  writeFileSync(good, '0 on\n3 expect-screen rest.pbm\n');
+  const rest = path.join(folder, 'rest.pbm');
+  writeFileSync(rest, readFileSync(path.join(root, 'tests/golden/main_rest.pbm')));
+  const scenarioBound = 'is larger than 8 MiB, the most the page reads from a scenario';
+  const pictureBound = 'is larger than 1 MiB, the most the page reads from a picture';
+  const cases = [
+    // The size that aborted the module after a minute and 3.2 GB.
+    [[file('huge.scenario', 1.5e9)], [`huge.scenario: ${scenarioBound}`]],
+    [[file('edge.scenario', (8 << 20) + 1)], [`edge.scenario: ${scenarioBound}`]],
+    [[file('notes.txt', (8 << 20) + 1)], [`notes.txt: ${scenarioBound}`]],
+    [[good, file('rest.png', (1 << 20) + 1)], [`rest.png: ${pictureBound}`]],
+    [[good, file('rest.pbm', (1 << 20) + 1)], [`rest.pbm: ${pictureBound}`]],
+    [[file('huge.scenario', 1.5e9), file('rest.png', (1 << 20) + 1)],
+      [`huge.scenario: ${scenarioBound}`, `rest.png: ${pictureBound}`]],
+  ];
+  const page = await open();
+  await spyOnReads(page);
+  const input = await page.$('#scenario');
+  for (const [files, lines] of cases) {
+    await page.evaluate(() => { window.readFiles = []; });
+    await input.uploadFile(...files);
+    await page.waitForFunction((n) => document.querySelectorAll('#results > div').length === n, { timeout: 5000 },
+      lines.length).catch(() => {});
+    const names = files.map((f) => path.basename(f)).join(' ');
+    assert.deepEqual(await page.$$eval('#results > div', (ds) => ds.map((d) => d.textContent)), lines, names);
+    assert.deepEqual(await page.evaluate(() => window.readFiles), [], `${names}: read, though refused`);
+  }
+  // A file at the bound is read (the module says what is wrong with 8 MiB of NULs), and the
+  // pick within bounds after the refusals plays: the spy sees reads, the refusals kept nothing.
+  await page.evaluate(() => { window.readFiles = []; });
+  await input.uploadFile(file('edge.scenario', 8 << 20));
+  await page.waitForFunction(() => document.querySelectorAll('#results > div').length === 1, { timeout: 10000 });
+  assert.doesNotMatch(await results(page), /larger than/);
+  assert.deepEqual(await page.evaluate(() => window.readFiles), ['edge.scenario']);
+  writeFileSync(rest, readFileSync(path.join(root, 'tests/golden/main_rest.pbm')));
+  await page.evaluate(() => { window.readFiles = []; });
+  await click(page, 'x60');
+  await input.uploadFile(good, rest);
+  await page.waitForFunction(() => /scenario: 1 passed, 0 failed/.test(document.getElementById('results').textContent),
+    { timeout: 15000 });
+  assert.deepEqual((await page.evaluate(() => window.readFiles)).sort(), ['good.scenario', 'rest.pbm']);
+  await page.close();
+});
+
+test('screenshot links are listed in the run\'s order, before the summary line', async () => {
+  const folder = mkdtempSync(path.join(tmp, 'shots-'));
+  const file = path.join(folder, 'shots.scenario');
+  // The summary comes in the same step as the last screenshot: the order cannot wait for the PNG.
+  writeFileSync(file, '0 on\n2 screenshot first.png\n3 screenshot second.png\n');
+  const downloads = mkdtempSync(path.join(tmp, 'shots-down-'));
+  const page = await open(downloads);
+  await click(page, 'x60');
+  await (await page.$('#scenario')).uploadFile(file);
+  await page.waitForFunction(() => /scenario: 0 passed, 0 failed/.test(document.getElementById('results').textContent),
+    { timeout: 15000 });
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#results a')).every((a) => a.href), { timeout: 5000 });
+  assert.deepEqual(await page.$$eval('#results > div', (ds) => ds.map((d) => d.textContent)),
+    ['screenshot first.png', 'screenshot second.png', 'scenario: 0 passed, 0 failed']);
+  const links = await page.$$eval('#results a', (as) => as.map((a) => [a.download, a.href.split(':')[0]]));
+  assert.deepEqual(links, [['first.png', 'blob'], ['second.png', 'blob']]);
+  // A link downloads the PNG of the LCD its step saw.
+  await (await page.$('#results a')).click();
+  const png = readPng(readFileSync(await waitForFile(downloads, /^first\.png$/)));
+  assert.deepEqual([png.width, png.height], [228, 128]);
+  await page.close();
+});
+
 // A lesson as the page's address carries it: base64url of raw DEFLATE.
 const linkOf = (text) => '#lesson=' + deflateRawSync(Buffer.from(text)).toString('base64url');
 const results = (page) => page.$eval('#results', (e) => e.textContent);
@@ -343,15 +436,23 @@ test('"Share lesson" makes a link that opens the same lesson, and refuses one wi
   await page.close();
 });
 
+// A link cut after its first 4n+1 characters of DATA.
+const cut = (link) => {
+  const data = link.slice('#lesson='.length);
+  return '#lesson=' + data.slice(0, data.length - ((data.length - 1) % 4));
+};
+
 test('a bad #lesson= link says what is wrong and leaves the page usable', async () => {
   const cases = [
     ['#lesson=no%20spaces!', /linked-lesson\.scenario: the link's lesson is not base64url/],
-    ['#lesson=', /linked-lesson\.scenario: the link's lesson is not base64url/],
+    ['#lesson=', /linked-lesson\.scenario: the link carries no lesson: nothing follows #lesson=/],
     ['#lesson=AAAA', /linked-lesson\.scenario: the link's lesson is not DEFLATE data/],
     [linkOf('0 on\n1 wiggle\n'), /^linked-lesson\.scenario:2: /],
+    // Cut after 4n+1 characters, every one of them base64url: one character alone makes no byte.
+    [cut(linkOf('0 on\n3 say Push the knob.\n')), /^linked-lesson\.scenario: the link is cut short: its lesson's base64url text ends part way into a byte$/],
     // A few kilobytes of link that would unpack to more than the largest scenario file.
     ['#lesson=' + deflateRawSync(Buffer.alloc((8 << 20) + 1, 0x20)).toString('base64url'),
-      /linked-lesson\.scenario: the link's lesson is larger than 8 MiB/],
+      /^linked-lesson\.scenario: the link's lesson is larger than 8 MiB, the most the page reads from a scenario$/],
   ];
   for (const [at, message] of cases) {
     const page = await open(null, undefined, { at: 'index.html' + at });
@@ -362,6 +463,83 @@ test('a bad #lesson= link says what is wrong and leaves the page usable', async 
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
     await page.close();
   }
+});
+
+// The raw DEFLATE of `size` bytes of one value, made a few MiB at a time, as base64url.
+async function bombData(size, byte) {
+  const z = createDeflateRaw({ level: 9 });
+  const out = [];
+  z.on('data', (d) => out.push(d));
+  const ended = new Promise((resolve, reject) => { z.on('end', resolve); z.on('error', reject); });
+  const block = Buffer.alloc(4 << 20, byte);
+  for (let n = 0; n < size; n += block.length) {
+    if (!z.write(block.subarray(0, Math.min(block.length, size - n)))) await new Promise((r) => z.once('drain', r));
+  }
+  z.end();
+  await ended;
+  return Buffer.concat(out).toString('base64url');
+}
+
+test('a link that unpacks to 1.2 GiB is refused at the bound, the heap under 64 MB', async () => {
+  // The very link that took the tab to 1.44 GB: 1,200 MiB of '#', 1,630,674 characters.
+  const data = await bombData(1200 << 20, 0x23);
+  assert.equal(data.length, 1630674);
+  const page = await open();
+  const cdp = await page.createCDPSession();
+  // The heap and what its ArrayBuffers hold outside it: the unpacked pieces are ArrayBuffers.
+  const heap = async () => {
+    const { JSHeapUsedSize } = await page.metrics();
+    const { backingStorageSize = 0 } = await cdp.send('Runtime.getHeapUsage');
+    return JSHeapUsedSize + backingStorageSize;
+  };
+  let peak = await heap();
+  let watching = true;
+  const watch = (async () => {
+    while (watching) {
+      peak = Math.max(peak, await heap());
+      await sleep(10);
+    }
+  })();
+  const before = peak;
+  // In the page: when the unpacking starts, when the message comes.
+  await page.evaluate(() => {
+    window.linkTimes = {};
+    const Unpacking = window.DecompressionStream;
+    window.DecompressionStream = class extends Unpacking {
+      constructor(...args) {
+        window.linkTimes.link ??= performance.now();
+        super(...args);
+      }
+    };
+    new MutationObserver(() => { window.linkTimes.message ??= performance.now(); })
+      .observe(document.getElementById('results'), { childList: true });
+  });
+  const start = Date.now();
+  await page.evaluate((d) => { location.hash = '#lesson=' + d; }, data);
+  const message = /^linked-lesson\.scenario: the link's lesson is larger than 8 MiB, the most the page reads from a scenario$/;
+  let took;
+  let after;
+  try {
+    await page.waitForFunction((s) => new RegExp(s).test(document.getElementById('results').textContent),
+      { timeout: 60000, polling: 20 }, message.source).catch(async () => assert.fail(`"${await results(page)}" should match ${message}`));
+    took = Date.now() - start;
+    after = await heap();
+  } finally {
+    watching = false;
+    await watch;
+  }
+  peak = Math.max(peak, after);
+  const mb = (n) => (n / 1e6).toFixed(1);
+  const { link, message: said } = await page.evaluate(() => window.linkTimes);
+  figures.push(`a 1.2 GiB link (${data.length} characters): its message ${(said - link).toFixed(1)} ms after ` +
+    `the unpacking started (${took} ms after the test set the address); JS heap with ArrayBuffers ${mb(before)} MB before, ` +
+    `${mb(after)} MB after the message, ${mb(peak)} MB at most sampled`);
+  assert.ok(after < 64e6, `the heap is ${mb(after)} MB after the message`);
+  assert.ok(peak < 64e6, `the heap came to ${mb(peak)} MB while unpacking`);
+  // The page goes on.
+  await click(page, 'ON');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Starting'));
+  await page.close();
 });
 
 test('a click before the module has loaded is ignored, says so, and throws nothing', async () => {

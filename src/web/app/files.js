@@ -14,6 +14,24 @@ export function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
+// The most the page reads of a picked scenario and of a picture, the program's bounds. The page
+// holds a file whole in memory, so its size is checked before a byte of it is read.
+export const SCENARIO_MAX_BYTES = 8 << 20;
+export const PICTURE_MAX_BYTES = 1 << 20;
+export const isPicture = (name) => /\.(pbm|png)$/i.test(name);
+
+// The words for a file, picked or linked, over its bound, as the program says them.
+export const tooBig = (max, what) => `is larger than ${max >> 20} MiB, the most the page reads from ${what}`;
+
+// What is wrong with the size of each picked or dropped file, by its File.size alone: a line
+// each, empty when all of them can be read.
+export function oversized(files) {
+  return files.flatMap((f) => {
+    const [max, what] = isPicture(f.name) ? [PICTURE_MAX_BYTES, 'a picture'] : [SCENARIO_MAX_BYTES, 'a scenario'];
+    return f.size > max ? [`${f.name}: ${tooBig(max, what)}`] : [];
+  });
+}
+
 // The picked or dropped files as the module takes them: a scenario as the bytes it holds (so the
 // module reads it by the same rules as the program: a NUL, bytes that are not UTF-8), a PNG
 // screenshot turned into the PBM it stands for. Throws what cannot be read.

@@ -3,13 +3,14 @@
 // the module and starts a run with the lesson, or says what is wrong with it.
 import * as bridge from './bridge.js';
 import { result, clearResults } from './results.js';
+import { SCENARIO_MAX_BYTES, tooBig } from './files.js';
 
 const $ = (id) => document.getElementById(id);
 // What a lesson from a link is called in messages and in the student's result.
 const LINKED = 'linked-lesson.scenario';
-// The largest scenario file the program reads. A link of a few kilobytes can unpack to a thousand
-// times its size, so the unpacking stops there rather than at the end of the page's memory.
-const LESSON_MAX_BYTES = 8 << 20;
+// How much of a link's packed lesson the unpacking is fed at a time. DEFLATE unpacks a byte to at
+// most about 1,032, so a piece comes to 1 MiB at most, however the link was made.
+const PIECE_BYTES = 1024;
 
 // The lesson loaded now: its file's name, its title, its text's bytes, whether it has pictures.
 let lesson = null;
@@ -93,21 +94,44 @@ export async function openNamed(name) {
 const through = async (bytes, stream) =>
   new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
 
-// The bytes unpacked, or null when they come to more than LESSON_MAX_BYTES; throws on bytes that
-// are not DEFLATE.
+// The bytes unpacked, or null when they come to more than SCENARIO_MAX_BYTES; throws on bytes
+// that are not DEFLATE. The packed bytes go in a piece at a time and the output is counted as it
+// comes, so a link of a megabyte that would unpack to a gigabyte stops within a megabyte of the
+// bound (handed whole to the stream, it would unpack all of it before the count saw any).
 async function inflate(bytes) {
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-  const parts = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > LESSON_MAX_BYTES) {
-      reader.cancel().catch(() => {});
-      return null;
+  const stream = new DecompressionStream('deflate-raw');
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  let stopped = false;
+  // Each write waits for its piece to be unpacked, which waits for the reading below. Once the
+  // reading stops (too big, or not DEFLATE) the writes fail, as they should: nothing waits on them.
+  const feeding = (async () => {
+    for (let at = 0; at < bytes.length && !stopped; at += PIECE_BYTES) {
+      await writer.write(bytes.subarray(at, at + PIECE_BYTES));
     }
-    parts.push(value);
+    if (!stopped) await writer.close();
+  })();
+  feeding.catch(() => {});
+  let parts = [];
+  let size = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > SCENARIO_MAX_BYTES) {
+        stopped = true;
+        parts = null;
+        reader.cancel().catch(() => {});
+        writer.abort().catch(() => {});
+        return null;
+      }
+      parts.push(value);
+    }
+  } catch (err) {
+    stopped = true;
+    writer.abort().catch(() => {});
+    throw err;
   }
   const out = new Uint8Array(size);
   let at = 0;
@@ -124,31 +148,40 @@ function base64url(bytes) {
   return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
-// The bytes, or undefined for text that is not base64url.
+// The bytes, or what is wrong with the text: { error }.
 function unbase64url(data) {
-  if (!/^[A-Za-z0-9_-]*$/.test(data) || data.length % 4 === 1) return undefined;
+  if (!data) return { error: 'the link carries no lesson: nothing follows #lesson=' };
+  if (!/^[A-Za-z0-9_-]*$/.test(data)) {
+    return { error: "the link's lesson is not base64url text (letters, digits, - and _)" };
+  }
+  // Four characters make three bytes and two or three make one or two; one alone makes none.
+  if (data.length % 4 === 1) {
+    return { error: "the link is cut short: its lesson's base64url text ends part way into a byte" };
+  }
   const s = atob(data.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - (data.length % 4)) % 4));
-  return Uint8Array.from(s, (c) => c.charCodeAt(0));
+  return { bytes: Uint8Array.from(s, (c) => c.charCodeAt(0)) };
+}
+
+function refuse(text) {
+  clearResults();
+  result(`${LINKED}: ${text}`, 'failed');
 }
 
 export async function openLink(data) {
   const packed = unbase64url(data);
-  if (!packed || !packed.length) {
-    clearResults();
-    result(`${LINKED}: the link's lesson is not base64url text (letters, digits, - and _)`, 'failed');
+  if (packed.error) {
+    refuse(packed.error);
     return;
   }
   let bytes;
   try {
-    bytes = await inflate(packed);
+    bytes = await inflate(packed.bytes);
   } catch {
-    clearResults();
-    result(`${LINKED}: the link's lesson is not DEFLATE data: the link is cut short or changed`, 'failed');
+    refuse("the link's lesson is not DEFLATE data: the link is cut short or changed");
     return;
   }
   if (!bytes) {
-    clearResults();
-    result(`${LINKED}: the link's lesson is larger than ${LESSON_MAX_BYTES >> 20} MiB, the most read from a scenario`, 'failed');
+    refuse(`the link's lesson ${tooBig(SCENARIO_MAX_BYTES, 'a scenario')}`);
     return;
   }
   play(LINKED, 'lesson from a link', [{ name: LINKED, bytes }]);

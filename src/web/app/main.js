@@ -5,7 +5,7 @@ import * as bridge from './bridge.js';
 import { createLcd } from './lcd.js';
 import { pngOf } from './png.js';
 import { createPane } from './pane.js';
-import { download, readPicked, showStatus } from './files.js';
+import { download, readPicked, oversized, isPicture, showStatus } from './files.js';
 import { wireControls, showSensor } from './controls.js';
 import { result, failed, clearResults, saveResult } from './results.js';
 import * as lessons from './lessons.js';
@@ -116,15 +116,17 @@ const page = {
   download(name, text) {
     download(name, new Blob([text], { type: 'text/plain' }));
   },
+  // The line takes its place now, in the run's order (before the summary that may follow at
+  // once); its link works when the PNG is made.
   screenshot(name, bytes) {
     const copy = new Uint8Array(bytes);
+    const line = result('screenshot ');
+    const a = document.createElement('a');
+    a.download = name.split('/').pop();
+    a.textContent = a.download;
+    line.append(a);
     pngOf(copy).then((blob) => {
-      const line = result('screenshot ');
-      const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
-      a.download = name.split('/').pop();
-      a.textContent = a.download;
-      line.append(a);
     });
   },
   // A run starts: the instrument off, the clock at zero, the pane empty, no caption.
@@ -157,10 +159,20 @@ const page = {
 
 async function openFiles(files) {
   if (!bridge.ready() || !files.length) return;
-  const scenario = files.find((f) => !/\.(pbm|png)$/i.test(f.name));
+  // The same file picked again after a refusal is a change the picker reports.
+  $('scenario').value = '';
+  const scenario = files.find((f) => !isPicture(f.name));
   if (!scenario) {
     clearResults();
     result('Pick a .scenario file (with the pictures it names).', 'failed');
+    return;
+  }
+  // A file too big is refused before a byte of it is read: reading it whole would take the
+  // tab's memory first.
+  const big = oversized(files);
+  if (big.length) {
+    clearResults();
+    for (const line of big) result(line, 'failed');
     return;
   }
   let picked;
@@ -172,7 +184,6 @@ async function openFiles(files) {
     return;
   }
   lessons.play(scenario.name, scenario.name, picked);
-  $('scenario').value = '';
 }
 
 // An input before the module has loaded reaches nothing: the status line says so.
