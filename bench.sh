@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and prints one table of medians, then the instructions a pass
 # costs, drawn and resting, and the start-up against a bare window on the offscreen and xcb
-# platforms (callgrind), and the memory a run without a display holds after a million FlightGear
-# values; then the window's figures on a real X server (Xvfb): its processor time while resting, a
-# key's way to the screen (from inside, from outside through XTest, and in instructions under
-# callgrind), and the never-waiting loop's passes per second. With KV20_BASELINE naming a Release
+# platforms (callgrind), the memory a run without a display holds after a million FlightGear values
+# and the memory a replay of a million-line recording holds; then the window's figures on a real X
+# server (Xvfb): its processor time while resting, a key's way to the screen (from inside, from
+# outside through XTest, and in instructions under callgrind), and the never-waiting loop's passes
+# per second. With KV20_BASELINE naming a Release
 # build of an earlier commit (bench/side_by_side.sh says how to make one), 24 simulated hours are
 # also timed against it side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh valgrind
+scripts/install-deps.sh valgrind time
 cmake --preset release
 cmake --build --preset release --target kv20_bench kv20 kv20_pass_cost kv20_bare_window kv20_scenario
 
@@ -28,6 +29,8 @@ fi
 bench/startup.sh build-release
 echo "== memory of a run without a display after a long FlightGear feed"
 bench/flightgear_rss.sh build-release/kv20
+echo "== memory of a replay of a million-line recording"
+bench/recording_rss.sh build-release/kv20
 
 echo "== X server (Xvfb), xcb platform"
 bench/idle_cpu.sh build-release/kv20

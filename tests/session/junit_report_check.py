@@ -108,6 +108,8 @@ def main(runner, schema):
         message = list(bad)[0].result[0].message
         expect("bad.scenario:2: within needs a time above 0 after it" in message, message)
 
+    forbidden_characters(runner, schema, folder)
+
     for p in problems:
         print("junit_report_check: " + p, file=sys.stderr)
     if not problems:
@@ -115,6 +117,38 @@ def main(runner, schema):
             child.unlink()
         folder.rmdir()
     return 1 if problems else 0
+
+
+def forbidden_characters(runner, schema, folder):
+    """Characters XML 1.0 cannot carry, in file names and in what the checks quote, come out as
+    visible \\xNN text: the report stays XML, so a CI tool keeps the whole of it."""
+    cases = [
+        # what, bytes in the file name, the line that fails
+        ("U+FFFE", "\ufffe", "0 on\n3 expect-line A\ufffeB\n"),
+        ("U+FFFF", "\uffff", "0 on\n3 expect-line A\uffffB\n"),
+        ("a control byte", "\x01", "0 on\n3 screenshot no/such/\x01.png\n"),
+        ("U+FFFF in a picture's name", "x", "0 on\n3 screenshot no/such/\uffff.png\n"),
+    ]
+    escaped = {"\ufffe": "\\xef\\xbf\\xbe", "\uffff": "\\xef\\xbf\\xbf", "\x01": "\\x01"}
+    for n, (what, in_name, text) in enumerate(cases):
+        scenario = folder / f"odd{n}{in_name}.scenario"
+        scenario.write_bytes(text.encode("utf-8"))
+        report = folder / f"odd{n}.xml"
+        subprocess.run([runner, str(scenario), "--report", str(report)], capture_output=True)
+        code, errors = validate(schema, report)
+        expect(code == 0, f"{what}: the strict schema refuses the report:\n{errors}")
+        xml = report.read_bytes().decode("utf-8")
+        for character, shown in escaped.items():
+            if character in text or character in in_name:
+                expect(character not in xml, f"{what}: {character!r} written as it is")
+                expect(shown in xml, f"{what}: no {shown} in the report")
+        try:
+            suites = list(JUnitXml.fromfile(str(report)))
+            expect(len(suites) == 1 and suites[0].failures == 1,
+                   f"{what}: {[(s.name, s.failures) for s in suites]}")
+        except Exception as e:  # a report a CI tool cannot read at all
+            expect(False, f"{what}: junitparser cannot read the report: {e}")
+        scenario.unlink()
 
 
 if __name__ == "__main__":

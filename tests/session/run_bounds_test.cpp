@@ -2,6 +2,7 @@
 // the run reaches it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ const LongestRunCase LONGEST_RUN_CASES[] = {
      {"long.scenario:3: the run reached its longest, 1000000 s, before the lamp could be seen "
       "flashing (lit and dark within 1.2 s from 999999.9)"}},
 };
+
+void PrintTo(const LongestRunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LongestRun : public ::testing::TestWithParam<LongestRunCase> {};
 
