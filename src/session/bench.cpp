@@ -202,6 +202,9 @@ void Bench::tick() {
 // --- The loop. ---
 
 void Bench::run() {
+    // A file with no step (empty, or only comments) is played the moment it starts: every host
+    // hears so at once, as the headless player says it.
+    after_step();
     if (!started_) {
         // The simulated clock starts with the loop; a rate set before stays.
         started_ = true;

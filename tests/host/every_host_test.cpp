@@ -25,7 +25,8 @@ namespace kv20::host::test {
 
 namespace {
 
-const char* const FILES[] = {"every-host.scenario", "main.pbm", "menu.pbm"};
+const char* const FILES[] = {"every-host.scenario", "empty.scenario", "comment-only.scenario",
+                             "main.pbm", "menu.pbm"};
 
 // What a host made of the lesson; failures without the folder the host played it in.
 struct Outcome {
@@ -80,10 +81,10 @@ struct EndOfLesson : session::BenchObserver {
     Outcome& outcome;
 };
 
-RunOptions options_for(const Stage& stage) {
+RunOptions options_for(const Stage& stage, const char* lesson) {
     RunOptions options;
     session::DiskFiles disk;
-    auto script = session::load_script(stage.path("every-host.scenario"), disk);
+    auto script = session::load_script(stage.path(lesson), disk);
     if (!script) qFatal("%s", script.error().c_str());
     options.script = std::move(*script);
     options.plan.rate = 200;
@@ -91,43 +92,44 @@ RunOptions options_for(const Stage& stage) {
     return options;
 }
 
-Outcome in_the_window() {
+Outcome in_the_window(const char* lesson) {
     Stage stage;
     Outcome outcome;
     std::unique_ptr<EndOfLesson> end;
     auto* app = static_cast<Application*>(QCoreApplication::instance());
-    const int code =
-        app->run_window(faceplate_jpeg(), options_for(stage), [&](MainWindow&, session::Bench& b) {
-            end = std::make_unique<EndOfLesson>(b, stage, outcome);
-            b.add_observer(end.get());
-        });
+    const int code = app->run_window(faceplate_jpeg(), options_for(stage, lesson),
+                                     [&](MainWindow&, session::Bench& b) {
+                                         end = std::make_unique<EndOfLesson>(b, stage, outcome);
+                                         b.add_observer(end.get());
+                                     });
     if (code != 0) qWarning("the window ended with %d", code);
     stage.collect(outcome);
     return outcome;
 }
 
-Outcome without_a_display() {
+Outcome without_a_display(const char* lesson) {
     Stage stage;
     Outcome outcome;
     std::unique_ptr<EndOfLesson> end;
     auto links = link::BenchLinks::open({});
     if (!links) qFatal("%s", links.error().c_str());
-    const int code = run_without_display(**links, options_for(stage), [&](session::Bench& b) {
-        end = std::make_unique<EndOfLesson>(b, stage, outcome);
-        b.add_observer(end.get());
-    });
+    const int code =
+        run_without_display(**links, options_for(stage, lesson), [&](session::Bench& b) {
+            end = std::make_unique<EndOfLesson>(b, stage, outcome);
+            b.add_observer(end.get());
+        });
     if (code != 0) qWarning("the run without a display ended with %d", code);
     stage.collect(outcome);
     return outcome;
 }
 
-Outcome in_the_headless_player() {
+Outcome in_the_headless_player(const char* lesson) {
     Stage stage;
     Outcome outcome;
     session::HeadlessOptions options;
     options.record_path = stage.path("kv20-recording.scenario");
     std::ostringstream out, err;
-    session::run_headless(stage.path("every-host.scenario"), options, out, err);
+    session::run_headless(stage.path(lesson), options, out, err);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
         if (std::sscanf(line.c_str(), "scenario: %d passed, %d failed", &outcome.passed,
@@ -148,10 +150,31 @@ class EveryHostTest : public QObject {
 
   private slots:
     void one_lesson_the_same_in_every_host();
+    void a_file_with_no_step_ends_at_once_in_every_host();
 };
 
+namespace {
+
+void same_as_headless(const Outcome& headless, const char* lesson) {
+    const struct {
+        const char* host;
+        Outcome outcome;
+    } hosts[] = {{"the window", in_the_window(lesson)},
+                 {"without a display", without_a_display(lesson)}};
+    for (const auto& [host, o] : hosts) {
+        const QByteArray who = QByteArray(host) + " playing " + lesson;
+        QVERIFY2(o.passed == headless.passed && o.failed == headless.failed, who);
+        QVERIFY2(o.failures == headless.failures, who);
+        QVERIFY2(o.screenshot == headless.screenshot, who);
+        QVERIFY2(o.recording == headless.recording, who + "\n" + o.recording);
+        QVERIFY2(o.end_picture == headless.end_picture, who);
+    }
+}
+
+}  // namespace
+
 void EveryHostTest::one_lesson_the_same_in_every_host() {
-    const Outcome headless = in_the_headless_player();
+    const Outcome headless = in_the_headless_player("every-host.scenario");
     QCOMPARE(headless.passed, 2);
     QCOMPARE(headless.failed, 1);
     QCOMPARE(headless.failures.size(), std::size_t{1});
@@ -162,17 +185,18 @@ void EveryHostTest::one_lesson_the_same_in_every_host() {
     QVERIFY(headless.recording.endsWith(" expect-screen kv20-recording-end.pbm\n"));
     QVERIFY(headless.end_picture.startsWith("P1\n114 64\n"));
 
-    const struct {
-        const char* host;
-        Outcome outcome;
-    } hosts[] = {{"the window", in_the_window()}, {"without a display", without_a_display()}};
-    for (const auto& [host, o] : hosts) {
-        const QByteArray who(host);
-        QVERIFY2(o.passed == headless.passed && o.failed == headless.failed, who);
-        QVERIFY2(o.failures == headless.failures, who);
-        QVERIFY2(o.screenshot == headless.screenshot, who);
-        QVERIFY2(o.recording == headless.recording, who + "\n" + o.recording);
-        QVERIFY2(o.end_picture == headless.end_picture, who);
+    same_as_headless(headless, "every-host.scenario");
+}
+
+// Nothing to play is played at once: each host says "0 passed, 0 failed" and ends, where the window
+// and the run without a display once waited for ever.
+void EveryHostTest::a_file_with_no_step_ends_at_once_in_every_host() {
+    for (const char* lesson : {"empty.scenario", "comment-only.scenario"}) {
+        const Outcome headless = in_the_headless_player(lesson);
+        QCOMPARE(headless.passed, 0);
+        QCOMPARE(headless.failed, 0);
+        QVERIFY(headless.failures.empty());
+        same_as_headless(headless, lesson);
     }
 }
 

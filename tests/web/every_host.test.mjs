@@ -32,7 +32,7 @@ function playNatively() {
   };
 }
 
-async function playInModule() {
+async function playInModule(name = 'every-host.scenario', record = true) {
   const seen = { checks: [], captions: [], done: null, screenshots: [], downloads: {}, runs: 0 };
   const page = {
     frame() {}, lamp() {}, line() {}, state() {}, input() {}, clock() {},
@@ -43,6 +43,7 @@ async function playInModule() {
     // timer, so node can end.
     done: (passed, failed) => {
       seen.done = { passed, failed };
+      if (!record) return;
       mod._kv20_record(0);
       mod._kv20_toggle_pause();
     },
@@ -71,14 +72,18 @@ async function playInModule() {
     }
   };
   await until('the first run', () => seen.runs === 1);
-  for (const f of files) {
+  for (const f of [name, ...files.slice(1)]) {
     withBytes(new TextEncoder().encode(f), (name) =>
       withBytes(readFileSync(path.join(lesson, f)), (at, n) => mod._kv20_pick(name, at, n)));
   }
-  const answer = withBytes(new TextEncoder().encode('every-host.scenario'), (name) =>
-    mod.UTF8ToString(mod._kv20_play(name)));
+  const answer = withBytes(new TextEncoder().encode(name), (at) => mod.UTF8ToString(mod._kv20_play(at)));
   assert.equal(answer, '');
   await until('the lesson run', () => seen.runs === 2);
+  if (!record) {
+    await until('the end of the lesson', () => seen.done !== null);
+    mod._kv20_toggle_pause();
+    return seen;
+  }
   mod._kv20_set_rate(200);
   mod._kv20_record(1);
   await until('the end of the lesson', () => seen.done !== null);
@@ -101,4 +106,13 @@ test('the page plays a lesson as the program does', async () => {
   assert.equal(page.screenshots.length, 1);
   assert.equal(page.screenshots[0].name, 'shot.png');
   assert.equal(differing(page.screenshots[0].frame, readPbm(path.join(lesson, 'menu.pbm'))), 0);
+});
+
+// A file with no step is played the moment it starts, as the program's player says at once.
+test('the page ends a lesson with no step at once', async () => {
+  for (const name of ['empty.scenario', 'comment-only.scenario']) {
+    const page = await playInModule(name, false);
+    assert.deepEqual(page.done, { passed: 0, failed: 0 }, name);
+    assert.deepEqual(page.checks, [], name);
+  }
 });
