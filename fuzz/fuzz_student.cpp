@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const kv20::session::Step& step : *steps) {
         if (!step.is_input()) broken("a step that is no input was loaded", "");
-        // Short lessons: a student who acts an hour later plays too long to be worth it here.
-        if (step.time > 60'000) return 0;
+        // Short lessons: a student who acts, or ends a ramp, an hour later plays too long to be
+        // worth it here (three runs of a ramp over 100 hours took a minute).
+        if (step.time + step.over > 60'000) return 0;
     }
     for (const Lesson& lesson : all) {
         kv20::session::Script script = lesson.script;
