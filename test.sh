@@ -42,7 +42,7 @@ ctest --preset asan
 # The libFuzzer targets (clang): built, then each runs briefly from the inputs kept for it, so that
 # a change clang warns about or one that leaves a target unbuildable shows here rather than at the
 # next long fuzzing. What they find in that time fails the run; new inputs stay in build-fuzz/.
-scripts/install-deps.sh clang libclang-rt-14-dev
+scripts/install-deps.sh clang libclang-rt-14-dev zlib1g-dev
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 cmake --preset fuzz
 cmake --build --preset fuzz
@@ -65,3 +65,4 @@ fuzz_briefly kv20_fuzz_scenario -dict=fuzz/scenario.dict examples fuzz/seeds/sce
 fuzz_briefly kv20_fuzz_picture fuzz/seeds/picture
 fuzz_briefly kv20_fuzz_student fuzz/seeds/student
 fuzz_briefly kv20_fuzz_text_search
+fuzz_briefly kv20_fuzz_lesson_link fuzz/seeds/lesson_link
