@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "session/scenario.h"
 
 namespace kv20::host {
 
@@ -29,15 +32,41 @@ LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* row = new QHBoxLayout;
     row->addWidget(field_, 1);
     row->addWidget(end_);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("LessonCaptionNote"));
+    note_->setWordWrap(true);
+    note_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(row);
+    layout->addWidget(note_);
+    connect(field_, &QLineEdit::textEdited, this, &LessonBox::keep_sayable);
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::returnPressed, this, [this] {
         emit caption_given(field_->text());
         field_->clear();
     });
     connect(end_, &QPushButton::clicked, this, &LessonBox::end_asked);
+}
+
+void LessonBox::keep_sayable(const QString& typed) {
+    std::size_t dropped = 0;
+    const QString kept =
+        QString::fromStdString(session::sayable(typed.toStdString(), &dropped));
+    if (dropped == 0) {
+        if (kept != typed) field_->setText(kept);  // tabs, as blanks
+        note_->hide();
+        return;
+    }
+    const int cursor = std::max(0, field_->cursorPosition() - static_cast<int>(dropped));
+    field_->setText(kept);
+    field_->setCursorPosition(std::min(cursor, static_cast<int>(kept.size())));
+    note_->setText(QStringLiteral("Left out %1 control character%2: a lesson's caption holds "
+                                  "printable text only.")
+                       .arg(dropped)
+                       .arg(dropped == 1 ? QString() : QStringLiteral("s")));
+    note_->show();
+    adjustSize();
 }
 
 // Return in the caption field gives the caption; the window's own Return (a push of the knob)

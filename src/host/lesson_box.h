@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -16,8 +17,9 @@ class LessonBox : public QDialog {
   public:
     explicit LessonBox(QWidget* parent);
 
-    // The caption field, for tests.
+    // The caption field, and the note that says what it left out, for tests.
     QLineEdit* caption_field() const { return field_; }
+    QLabel* note() const { return note_; }
 
   signals:
     void caption_given(const QString& caption);
@@ -28,7 +30,12 @@ class LessonBox : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Leaves out, as they are typed or pasted, the characters a lesson file cannot hold, and
+    // says so.
+    void keep_sayable(const QString& typed);
+
     QLineEdit* field_;
+    QLabel* note_;
     QPushButton* end_;
 };
 

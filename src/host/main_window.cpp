@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -539,25 +540,27 @@ void MainWindow::toggle_recording() {
 }
 
 // A lesson made by doing it goes into the current folder as kv20-lesson-N.scenario with its
-// kv20-lesson-N.student, under the first number free for both, so nothing is overwritten. The
+// kv20-lesson-N.student, under the first number free for both when it is saved, so nothing is
+// overwritten. A folder that cannot take them is found at the start, and another offered. The
 // caption box stands over the communications pane, clear of the faceplate and the LCD.
 void MainWindow::toggle_lesson() {
     if (bench_.making_lesson()) {
         end_lesson();
         return;
     }
-    QString name;
-    const auto student_of = [](const QString& lesson) {
-        return QString::fromStdString(session::student_file_name(lesson.toStdString()));
-    };
-    for (int n = 1;
-         name.isEmpty() || QFileInfo::exists(name) || QFileInfo::exists(student_of(name)); ++n) {
-        name = QStringLiteral("kv20-lesson-%1.scenario").arg(n);
-    }
-    bench_.start_lesson(name.toStdString());
-    if (!bench_.making_lesson()) {
+    start_lesson_in(QString());
+}
+
+void MainWindow::start_lesson_in(const QString& folder) {
+    const QString name = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                             .filePath(QStringLiteral("kv20-lesson-1.scenario"));
+    const session::Status started =
+        bench_.start_lesson(folder.isEmpty() ? "kv20-lesson-1.scenario" : name.toStdString());
+    if (!started) {
         show_status(QStringLiteral("PictureField"),
-                    QStringLiteral("Cannot make a lesson (see standard error)"));
+                    QStringLiteral("Cannot make a lesson: %1")
+                        .arg(QString::fromStdString(started.error())));
+        offer_lesson_folder(false);
         return;
     }
     if (!lesson_box_) {
@@ -573,17 +576,45 @@ void MainWindow::toggle_lesson() {
     lesson_box_->show();
 }
 
+// A folder for the lesson: to start making it (its folder could not take it), or to save what
+// was made (the folder failed at the end): the lesson made so far is kept until it is saved.
+void MainWindow::offer_lesson_folder(bool made) {
+    auto* dialog = new QFileDialog(
+        this, made ? QStringLiteral("Save the lesson in a folder")
+                   : QStringLiteral("Make the lesson in a folder"));
+    dialog->setObjectName(QStringLiteral("LessonFolderDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, made](const QString& folder) {
+        if (!made) return start_lesson_in(folder);
+        saved_lesson(bench_.save_lesson(
+            QDir(folder).filePath(QStringLiteral("kv20-lesson-1.scenario")).toStdString()));
+    });
+    dialog->open();
+}
+
 void MainWindow::end_lesson() {
     if (!bench_.making_lesson()) return;
-    const QString lesson = QString::fromStdString(bench_.lesson_path());
     const session::Status saved = bench_.stop_lesson();
     if (lesson_box_) lesson_box_->hide();
-    const QString student =
-        QString::fromStdString(session::student_file_name(bench_.lesson_path()));
+    saved_lesson(saved);
+}
+
+void MainWindow::saved_lesson(const session::Status& saved) {
+    if (saved) {
+        const QString lesson = QString::fromStdString(bench_.lesson_path());
+        const QString student =
+            QString::fromStdString(session::student_file_name(bench_.lesson_path()));
+        show_status(QStringLiteral("PictureField"),
+                    QStringLiteral("Saved %1 and %2").arg(lesson, student));
+        return;
+    }
     show_status(QStringLiteral("PictureField"),
-                saved ? QStringLiteral("Saved %1 and %2").arg(lesson, student)
-                      : QStringLiteral("Cannot save the lesson: %1")
-                            .arg(QString::fromStdString(saved.error())));
+                QStringLiteral("Cannot save the lesson: %1 (choose another folder; nothing is lost)")
+                    .arg(QString::fromStdString(saved.error())));
+    if (bench_.lesson_unsaved()) offer_lesson_folder(true);
 }
 
 // Into the current folder, under the first free name, so nothing is overwritten.

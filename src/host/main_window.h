@@ -89,7 +89,10 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void give(const session::Step& input);
     void toggle_recording();
     void toggle_lesson();
+    void start_lesson_in(const QString& folder);
+    void offer_lesson_folder(bool made);
     void end_lesson();
+    void saved_lesson(const session::Status& saved);
     void save_lcd();
     void copy_lcd();
     void Memo1ContextPopup(const QPoint& at);

@@ -84,7 +84,7 @@ Status Bench::finish() {
             report_problem("cannot write the lines into " + lines_path_ + ": " + closed.error());
     }
     if (lesson_.making()) {
-        const Status stopped = lesson_.stop(shown_);
+        const Status stopped = lesson_.stop(session_.now(), shown_);
         if (!stopped)
             report_problem("making the lesson " + lesson_.path() + ": " + stopped.error());
     }
@@ -134,14 +134,16 @@ void Bench::given(const Step& input) {
     tell([&](BenchObserver& o) { o.input_given(input); });
 }
 
-void Bench::start_lesson(const std::string& name) {
+Status Bench::start_lesson(const std::string& name) {
     auto given = inputs_so_far();
-    if (!given) {
-        report_problem("cannot make the lesson " + name + ": " + given.error());
-        return;
-    }
-    lesson_.start(name, *given);
+    if (!given) return failure("cannot make the lesson " + name + ": " + given.error());
+    if (const Status started = lesson_.start(name, *given); !started) return started;
     tell([](BenchObserver& o) { o.clock_changed(); });
+    return {};
+}
+
+Status Bench::save_lesson(const std::string& name) {
+    return lesson_.save(name);
 }
 
 void Bench::lesson_caption(const std::string& text) {
@@ -151,7 +153,7 @@ void Bench::lesson_caption(const std::string& text) {
 }
 
 Status Bench::stop_lesson() {
-    const Status stopped = lesson_.stop(shown_);
+    const Status stopped = lesson_.stop(session_.now(), shown_);
     tell([](BenchObserver& o) { o.clock_changed(); });
     return stopped;
 }
@@ -336,6 +338,7 @@ void Bench::lcd_view_hide() {
 void Bench::lamp_show(bool lit) {
     if (lit == lamp_lit_) return;
     lamp_lit_ = lit;
+    lesson_.lamp_changed(session_.now(), lit);
     tell([&](BenchObserver& o) { o.lamp_changed(lit); });
 }
 

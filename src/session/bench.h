@@ -188,13 +188,16 @@ class Bench : public InstrumentHost, public SessionTarget {
     Status finish();
     // --- A lesson made by doing it (see lesson_maker.h). ---
     // Starts making the lesson name (NAME.scenario, with NAME.student beside it); the inputs given
-    // so far become its set-up.
-    void start_lesson(const std::string& name);
+    // so far become its set-up. Refused, with why, when its folder cannot take new files.
+    Status start_lesson(const std::string& name);
     // A caption the instructor typed: a say step of the lesson at this moment, shown at once.
     void lesson_caption(const std::string& text);
-    // Ends the making and writes the lesson and its student file.
+    // Ends the making and saves the lesson and its student file, under the first free name.
     Status stop_lesson();
+    // Saves again, elsewhere, a lesson that stop_lesson() could not save; nothing is lost.
+    Status save_lesson(const std::string& name);
     bool making_lesson() const { return lesson_.making(); }
+    bool lesson_unsaved() const { return lesson_.unsaved(); }
     const std::string& lesson_path() const { return lesson_.path(); }
 
     // Writes what the LCD shows now into a picture named name (a PNG; .pbm for a PBM).

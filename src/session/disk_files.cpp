@@ -353,6 +353,38 @@ Result<std::unique_ptr<TextOutput>> DiskFiles::open_text(const std::string& name
     return std::unique_ptr<TextOutput>(std::make_unique<DiskText>(std::move(*file)));
 }
 
+Result<bool> DiskFiles::create_whole(const std::string& name, std::string_view bytes) {
+    if (name.empty()) return failure("no file name given");
+    auto aside = make_aside(name);
+    if (!aside) return Error{aside.error()};
+    const auto [fd, aside_name] = *aside;
+    Status done = write_all(fd, bytes);
+    if (done.ok() && ::fsync(fd) != 0 && errno != EINVAL) done = failure(why(errno));
+    const Status closed = close_checked(fd);
+    if (done.ok()) done = closed;
+    bool taken = false;
+    if (done.ok() && ::link(aside_name.c_str(), name.c_str()) != 0) {
+        taken = errno == EEXIST;
+        if (!taken) done = failure(why(errno));
+    }
+    ::unlink(aside_name.c_str());
+    if (!done.ok()) return Error{done.error()};
+    return !taken;
+}
+
+Status DiskFiles::remove(const std::string& name) {
+    if (::unlink(name.c_str()) != 0) return failure(why(errno));
+    return {};
+}
+
+Status DiskFiles::can_create_in(const std::string& folder) {
+    auto probe = make_aside(in_folder(folder.empty() ? "." : folder, ".kv20-can-write"));
+    if (!probe) return Error{probe.error()};
+    ::close(probe->first);
+    ::unlink(probe->second.c_str());
+    return {};
+}
+
 Result<std::unique_ptr<Spool>> DiskFiles::open_spool() {
     const std::string folder = scratch_folder();
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

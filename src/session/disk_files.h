@@ -22,6 +22,11 @@ class DiskFiles : public RunFiles {
     // A name ending in .pbm gets a plain PBM, any other a PNG at twice the LCD's size.
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+    // Written aside, then linked to its name, which fails rather than replace a file there.
+    Result<bool> create_whole(const std::string& name, std::string_view bytes) override;
+    // A file made there and removed: the one test that holds whoever the program runs as.
+    Status can_create_in(const std::string& folder) override;
+    Status remove(const std::string& name) override;
     // An unnamed file in $TMPDIR (else /tmp): gone with the program, however it ends.
     Result<std::unique_ptr<Spool>> open_spool() override;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "session/bench.h"
+#include "session/pace.h"
 #include "session/script_loader.h"
 #include "session/text_search.h"
 
@@ -25,31 +27,99 @@ Step wait_step(Verb verb, const std::string& text) {
     return s;
 }
 
+// A text this short is met by too much that is not it: a menu's marker, a unit's letter, a
+// scale's label.
+constexpr std::size_t SHORTEST_WAIT_TEXT = 3;
+
+// Hears what a replay shows from a moment on, and ends it at the end of the span.
+class SpanWatch : public BenchObserver {
+  public:
+    SpanWatch(Bench& bench, SimTime from, SimTime until)
+        : bench_(bench), from_(from), until_(until) {}
+    void presented(SimTime time, const LcdFrame& frame) override {
+        if (time > until_) {
+            bench_.close();
+            return;
+        }
+        // What was on view when the span began counts: a text met at once is met.
+        if (time < from_) {
+            last_ = frame;
+            return;
+        }
+        if (last_) keep(*last_);
+        last_.reset();
+        keep(frame);
+    }
+    std::vector<LcdFrame> take() {
+        if (last_) keep(*last_);
+        last_.reset();
+        return std::move(frames_);
+    }
+
+  private:
+    void keep(const LcdFrame& frame) {
+        if (frames_.empty() || frames_.back() != frame) frames_.push_back(frame);
+    }
+    Bench& bench_;
+    SimTime from_;
+    SimTime until_;
+    std::optional<LcdFrame> last_;
+    std::vector<LcdFrame> frames_;
+};
+
 }  // namespace
+
+std::vector<Step> wait_candidates(const LcdFrame& before, const LcdFrame& after) {
+    const std::vector<ShownText> shown = texts_on_lcd(after);
+    std::vector<Step> candidates;
+    // Each candidate is checked with the same search the wait will make, both ways: the lesson
+    // must not run on before the student acts, and must see what the instructor saw.
+    for (const ShownText& t : shown) {
+        if (t.text.size() < SHORTEST_WAIT_TEXT) continue;
+        if (lcd_shows_text(after, t.text) && !lcd_shows_text(before, t.text)) {
+            candidates.push_back(wait_step(Verb::wait_text, t.text));
+        }
+    }
+    for (const ShownText& t : shown) {
+        if (t.text.size() < SHORTEST_WAIT_TEXT) continue;
+        if (lcd_shows_selected_text(after, t.text) && !lcd_shows_selected_text(before, t.text)) {
+            candidates.push_back(wait_step(Verb::wait_selected, t.text));
+        }
+    }
+    return candidates;
+}
+
+std::vector<LcdFrame> frames_played(const std::vector<Step>& inputs, SimTime from, SimTime until) {
+    Script script;
+    script.name = "lesson-replay";
+    script.steps = inputs;
+    // A step at the end of the span keeps the clock going to it; it checks nothing anyone reads.
+    Step end;
+    end.verb = Verb::expect_lamp;
+    end.time = std::max(until, inputs.empty() ? SimTime{0} : inputs.back().time);
+    script.steps.push_back(end);
+    InstantPacer pacer;
+    MemoryFiles files;
+    Bench bench(pacer, files, std::move(script));
+    bench.stop_when_played = true;
+    SpanWatch watch(bench, from, until);
+    bench.add_observer(&watch);
+    bench.run();
+    return watch.take();
+}
 
 std::string student_file_name(const std::string& lesson) {
     return in_folder(folder_of(lesson), file_stem(lesson) + ".student");
 }
 
-std::optional<Step> wait_for_change(const LcdFrame& before, const LcdFrame& after) {
-    const std::vector<ShownText> shown = texts_on_lcd(after);
-    // Each candidate is checked with the same search the wait will make, both ways: the lesson
-    // must not run on before the student acts, and must see what the instructor saw.
-    for (const ShownText& t : shown) {
-        if (lcd_shows_text(after, t.text) && !lcd_shows_text(before, t.text)) {
-            return wait_step(Verb::wait_text, t.text);
-        }
+Status LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far) {
+    const std::string folder = folder_of(name);
+    if (const Status writable = files_.can_create_in(folder); !writable) {
+        return failure("cannot make files in " + (folder.empty() ? std::string("this folder") : folder) +
+                       ": " + writable.error());
     }
-    for (const ShownText& t : shown) {
-        if (lcd_shows_selected_text(after, t.text) && !lcd_shows_selected_text(before, t.text)) {
-            return wait_step(Verb::wait_selected, t.text);
-        }
-    }
-    return std::nullopt;
-}
-
-void LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far) {
     making_ = true;
+    unsaved_ = false;
     path_ = name;
     set_up_.clear();
     for (const Step& step : given_so_far) {
@@ -59,8 +129,13 @@ void LessonMaker::start(const std::string& name, const std::vector<Step>& given_
     captions_.clear();
     waits_.clear();
     student_.clear();
+    pending_.clear();
+    lamp_waits_.clear();
+    lamp_changes_since_input_ = 0;
+    flashing_before_input_ = false;
     since_.clear();
     before_.reset();
+    return {};
 }
 
 void LessonMaker::caption(SimTime t, const std::string& text) {
@@ -68,7 +143,9 @@ void LessonMaker::caption(SimTime t, const std::string& text) {
     Step say;
     say.verb = Verb::say;
     say.time = tick_at_or_after(t);
-    say.set_text(text);
+    // Whatever a host let through, the lesson must load: a control character would make the
+    // loader refuse the instructor's whole work.
+    say.set_text(sayable(text));
     captions_.push_back(say);
 }
 
@@ -79,7 +156,9 @@ void LessonMaker::input(const Step& input, const LcdFrame& shown) {
         return;
     }
     if (!input.is_input()) return;
-    close_input(shown);
+    close_input(input.time, shown);
+    flashing_before_input_ = lamp_flashing_at(input.time);
+    lamp_changes_since_input_ = 0;
     Step given = input;
     given.line = 0;
     student_.push_back(given);
@@ -97,24 +176,99 @@ void LessonMaker::frame_changed(SimTime t, const LcdFrame& frame) {
     }
 }
 
-// The wait of the input still open, now that the LCD shows what it made (after).
-void LessonMaker::close_input(const LcdFrame& after) {
+// The waits the input still open may earn, now that the LCD shows what it made (after); which
+// one it earns is chosen when the making stops.
+void LessonMaker::lamp_changed(SimTime t, bool lit) {
+    lamp_lit_ = lit;
+    lamp_change_before_ = lamp_change_;
+    lamp_change_ = t;
+    if (++lamp_changes_since_input_ == 2) lamp_second_change_since_input_ = t;
+}
+
+// A flashing lamp changes every 0.6 s: its last change is within a span of now, the one before
+// it within two.
+bool LessonMaker::lamp_flashing_at(SimTime t) const {
+    return lamp_change_ && lamp_change_before_ && *lamp_change_ + LAMP_FLASH_SPAN_MS > t &&
+           *lamp_change_before_ + 2 * LAMP_FLASH_SPAN_MS > t;
+}
+
+bool LessonMaker::lamp_steady_dark_at(SimTime t) const {
+    return !lamp_lit_ && (!lamp_change_ || *lamp_change_ + LAMP_FLASH_SPAN_MS <= t);
+}
+
+void LessonMaker::close_input(SimTime now, const LcdFrame& after) {
     if (!before_) return;
-    std::optional<Step> wait = wait_for_change(*before_, after);
-    if (wait) {
-        // From the last change that did not show the text on, it stays; the wait stands there.
-        SimTime appeared = input_time_;
-        for (std::size_t back = 1; back <= since_.size(); ++back) {
-            const auto& change = since_[(oldest_ + since_.size() - back) % since_.size()];
-            if (!shows(change.second, *wait)) break;
-            appeared = change.first;
-        }
-        wait->time = std::max(input_time_, tick_at_or_after(appeared));
-        waits_.push_back(*wait);
+    // The lamp's wait, where the input changed what the lamp does.
+    if (!flashing_before_input_ && lamp_flashing_at(now) && lamp_changes_since_input_ >= 2) {
+        Step wait = wait_step(Verb::wait_lamp, "");
+        wait.lamp = LampState::flashing;
+        wait.time = tick_at_or_after(lamp_second_change_since_input_);
+        lamp_waits_.push_back(wait);
+    } else if (flashing_before_input_ && lamp_steady_dark_at(now) && lamp_change_ &&
+               *lamp_change_ >= input_time_) {
+        Step wait = wait_step(Verb::wait_lamp, "");
+        wait.lamp = LampState::steady_dark;
+        wait.time = tick_at_or_after(*lamp_change_);
+        lamp_waits_.push_back(wait);
     }
+    Pending pending{set_up_.size() + student_.size() - 1, input_time_, {}};
+    const auto change = [&](std::size_t back) -> const std::pair<SimTime, LcdFrame>& {
+        return since_[(oldest_ + since_.size() - back) % since_.size()];
+    };
+    for (Step& wait : wait_candidates(*before_, after)) {
+        // From the last change that did not show the text on, it stays; the wait stands there.
+        std::size_t stayed = 0;
+        SimTime appeared = input_time_;
+        for (std::size_t back = 1; back <= since_.size() && shows(change(back).second, wait);
+             ++back) {
+            appeared = change(back).first;
+            stayed = back;
+        }
+        // Shown before that and gone again: it blinks or counts, so a student would meet it by
+        // chance, or never.
+        bool came_and_went = false;
+        for (std::size_t back = stayed + 1; back <= since_.size(); ++back) {
+            came_and_went = came_and_went || shows(change(back).second, wait);
+        }
+        if (came_and_went) continue;
+        wait.time = std::max(input_time_, tick_at_or_after(appeared));
+        pending.candidates.push_back(std::move(wait));
+    }
+    if (!pending.candidates.empty()) pending_.push_back(std::move(pending));
     before_.reset();
     since_.clear();
     oldest_ = 0;
+}
+
+// Each input's wait: the first candidate the LCD would not show within the wait's time had the
+// input never been given.
+void LessonMaker::choose_waits() {
+    std::vector<Step> inputs = set_up_;
+    inputs.insert(inputs.end(), student_.begin(), student_.end());
+    for (const Pending& p : pending_) {
+        const std::vector<Step> before(inputs.begin(),
+                                       inputs.begin() + static_cast<std::ptrdiff_t>(p.input));
+        const SimTime until = p.time + LESSON_WAIT_MS;
+        // Without this input, and without any of the student's: a text the screen shows anyway
+        // (a counter that gets there, the screen a student who did nothing still sees) proves
+        // nothing.
+        const std::vector<LcdFrame> without = frames_played(before, p.time, until);
+        const std::vector<LcdFrame> idle = frames_played(set_up_, p.time, until);
+        const auto seen_in = [](const std::vector<LcdFrame>& frames, const Step& wait) {
+            return std::any_of(frames.begin(), frames.end(),
+                               [&](const LcdFrame& f) { return shows(f, wait); });
+        };
+        for (const Step& wait : p.candidates) {
+            if (seen_in(without, wait) || seen_in(idle, wait)) continue;
+            waits_.push_back(wait);
+            break;
+        }
+    }
+    pending_.clear();
+    waits_.insert(waits_.end(), lamp_waits_.begin(), lamp_waits_.end());
+    lamp_waits_.clear();
+    std::stable_sort(waits_.begin(), waits_.end(),
+                     [](const Step& a, const Step& b) { return a.time < b.time; });
 }
 
 std::string LessonMaker::lesson_text() const {
@@ -145,21 +299,54 @@ std::string LessonMaker::student_text() const {
     return text;
 }
 
-Status LessonMaker::stop(const LcdFrame& shown) {
+Status LessonMaker::stop(SimTime now, const LcdFrame& shown) {
     if (!making_) return {};
-    close_input(shown);
+    close_input(now, shown);
+    choose_waits();
     making_ = false;
-    const auto write = [this](const std::string& name, const std::string& text) -> Status {
-        auto output = files_.open_text(name);
-        if (!output) return failure("cannot write " + name + ": " + output.error());
-        const Status written = (*output)->write(text);
-        const Status closed = (*output)->close();
-        if (!written) return failure("cannot write " + name + ": " + written.error());
-        if (!closed) return failure("cannot write " + name + ": " + closed.error());
-        return {};
-    };
-    if (Status s = write(path_, lesson_text()); !s) return s;
-    return write(student_file_name(path_), student_text());
+    unsaved_ = true;
+    return save(path_);
+}
+
+namespace {
+
+// "NAME-N.EXT" for the Nth try at "NAME.EXT" or "NAME-M.EXT" (N counted on from M).
+std::string numbered(const std::string& path, int n) {
+    if (n == 0) return path;
+    const std::string folder = folder_of(path);
+    std::string stem = file_stem(path);
+    const std::string extension = file_name(path).substr(stem.size());
+    int first = 1;
+    if (const auto dash = stem.find_last_of('-'); dash != std::string::npos && dash + 1 < stem.size() &&
+                                                  stem.find_first_not_of("0123456789", dash + 1) ==
+                                                      std::string::npos &&
+                                                  stem.size() - dash <= 6) {
+        first = std::stoi(stem.substr(dash + 1));
+        stem.resize(dash);
+    }
+    return in_folder(folder, stem + "-" + std::to_string(first + n) + extension);
+}
+
+}  // namespace
+
+Status LessonMaker::save(const std::string& name) {
+    constexpr int MOST_TRIES = 1000;
+    for (int n = 0; n < MOST_TRIES; ++n) {
+        path_ = numbered(name, n);
+        const std::string student = student_file_name(path_);
+        auto lesson_made = files_.create_whole(path_, lesson_text());
+        if (!lesson_made) return failure("cannot write " + path_ + ": " + lesson_made.error());
+        if (!*lesson_made) continue;
+        auto student_made = files_.create_whole(student, student_text());
+        if (student_made && *student_made) {
+            unsaved_ = false;
+            return {};
+        }
+        // Half a pair is no lesson: the other half goes, and the pair takes the next number.
+        (void)files_.remove(path_);
+        if (!student_made) return failure("cannot write " + student + ": " + student_made.error());
+    }
+    return failure("no free name for " + name + " after " + std::to_string(MOST_TRIES) + " tries");
 }
 
 }  // namespace kv20::session

@@ -37,6 +37,24 @@ Status RunFiles::read_lines(const std::string& name, std::size_t max_line_bytes,
     }
 }
 
+Result<bool> RunFiles::create_whole(const std::string& name, std::string_view bytes) {
+    auto output = open_text(name);
+    if (!output) return Error{output.error()};
+    const Status written = (*output)->write(bytes);
+    const Status closed = (*output)->close();
+    if (!written) return Error{written.error()};
+    if (!closed) return Error{closed.error()};
+    return true;
+}
+
+Status RunFiles::can_create_in(const std::string&) {
+    return {};
+}
+
+Status RunFiles::remove(const std::string& name) {
+    return failure(name + ": cannot be removed here");
+}
+
 namespace {
 
 class MemoryText : public TextOutput {
@@ -121,6 +139,34 @@ Result<std::unique_ptr<TextOutput>> MemoryFiles::open_text(const std::string& na
 
 Result<std::unique_ptr<Spool>> MemoryFiles::open_spool() {
     return std::unique_ptr<Spool>(std::make_unique<MemoryFilesSpool>(*this));
+}
+
+}  // namespace kv20::session
+
+namespace kv20::session {
+
+Result<bool> MemoryFiles::create_whole(const std::string& name, std::string_view bytes) {
+    if (const auto refused_here = refused.find(name); refused_here != refused.end()) {
+        return failure(refused_here->second);
+    }
+    if (texts.contains(name) || files.contains(name)) return false;
+    texts[name] = std::string(bytes);
+    closed[name] = true;
+    return true;
+}
+
+Status MemoryFiles::remove(const std::string& name) {
+    texts.erase(name);
+    closed.erase(name);
+    files.erase(name);
+    return {};
+}
+
+Status MemoryFiles::can_create_in(const std::string& folder) {
+    if (const auto refused_here = refused.find(folder); refused_here != refused.end()) {
+        return failure(refused_here->second);
+    }
+    return {};
 }
 
 }  // namespace kv20::session

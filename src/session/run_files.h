@@ -57,6 +57,16 @@ class RunFiles {
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;
     // A text written as it goes.
     virtual Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) = 0;
+    // A new file only, written whole: false, and nothing written, when the name is taken already
+    // (a lesson made by doing it never replaces a file, even one that appeared while it was
+    // made). Here: open_text(), for files that cannot collide (the page's downloads).
+    virtual Result<bool> create_whole(const std::string& name, std::string_view bytes);
+    // Whether new files can be made in a folder ("" is the current one), asked before work that
+    // would be lost if they could not. Here: yes.
+    virtual Status can_create_in(const std::string& folder);
+    // Removes a file this run made (half of a pair that could not be made whole). Here: it
+    // cannot, which only create_whole()'s callers on a disk ever need.
+    virtual Status remove(const std::string& name);
     // A spool of the run's own. Kept in memory unless the files are on a disk: a page's run is
     // not a long one, and it has no disk.
     virtual Result<std::unique_ptr<Spool>> open_spool();
@@ -76,6 +86,9 @@ class MemoryFiles : public RunFiles {
     Result<std::string> read(const std::string& name) override;
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+    Result<bool> create_whole(const std::string& name, std::string_view bytes) override;
+    Status can_create_in(const std::string& folder) override;
+    Status remove(const std::string& name) override;
     Result<std::unique_ptr<Spool>> open_spool() override;
 
     std::map<std::string, std::string> files;    // what read() finds, by name

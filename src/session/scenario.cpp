@@ -601,6 +601,25 @@ std::string printable(std::string_view bytes) {
     return s;
 }
 
+std::string sayable(std::string_view text, std::size_t* dropped) {
+    std::string s;
+    std::size_t left_out = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c >= 0x80 ? utf8_length(text, i) : 1;
+        if (c == '\t') {
+            s += ' ';
+        } else if (c < 0x80 ? !is_control(c) : n > 0 && !is_c1_control(text, i, n)) {
+            s += text.substr(i, n);
+        } else {
+            ++left_out;
+        }
+        i += std::max<std::size_t>(n, 1);
+    }
+    if (dropped != nullptr) *dropped = left_out;
+    return s;
+}
+
 std::string collapse_blanks(std::string_view text) {
     std::string s;
     for (std::string_view rest = trim(text); !rest.empty();) {

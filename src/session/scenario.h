@@ -55,7 +55,7 @@ enum class Verb : std::uint8_t {
 
 // What a lamp check looks for. Flashing: lit and dark both within LAMP_FLASH_SPAN_MS, which an
 // alarm nobody has acknowledged does (0.6 s lit, 0.6 s dark).
-enum class LampState : std::uint8_t { dark, lit, flashing };
+enum class LampState : std::uint8_t { dark, lit, flashing, steady_dark };
 inline constexpr SimTime LAMP_FLASH_SPAN_MS = 1200;
 
 // The airspeed verb's units, as the file spells them.
@@ -183,6 +183,11 @@ std::size_t utf8_length(std::string_view s, std::size_t i);
 // Bytes from a file made safe to print: control bytes (C0, DEL and the C1 controls U+0080 to
 // U+009F) and bytes that are not UTF-8 as \xNN, each byte of them, well-formed UTF-8 as it is.
 std::string printable(std::string_view bytes);
+// A caption as a say step can hold it: tabs as blanks, control characters (C0, DEL, C1) and bytes
+// that are not UTF-8 left out; what a caption box typed or pasted goes through this, so a lesson
+// made by doing it always loads. dropped: how many characters were left out.
+std::string sayable(std::string_view text, std::size_t* dropped = nullptr);
+
 // Runs of blanks and tabs as one blank, none at either end: how telemetry lines compare.
 std::string collapse_blanks(std::string_view text);
 

@@ -199,6 +199,11 @@ class ClockView : public BenchObserver {
 using namespace kv20;
 using namespace kv20::web;
 
+// What could not be done is listed where the page lists what went wrong.
+static void say_problem(const session::Status& status) {
+    if (!status) js_check(status.error().c_str());
+}
+
 extern "C" {
 
 // One input of the page, as the scenario verb and its value: the key code, the sensor reading,
@@ -248,7 +253,7 @@ EMSCRIPTEN_KEEPALIVE void kv20_toggle_pause() {
 EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
     if (bench == nullptr) return;
     if (on != 0) {
-        (void)bench->start_recording(RECORDING_NAME);
+        say_problem(bench->start_recording(RECORDING_NAME));
     } else {
         bench->stop_recording();
     }
@@ -260,9 +265,9 @@ EMSCRIPTEN_KEEPALIVE void kv20_record(int on) {
 EMSCRIPTEN_KEEPALIVE void kv20_lesson(int on) {
     if (bench == nullptr) return;
     if (on != 0) {
-        bench->start_lesson(LESSON_NAME);
+        say_problem(bench->start_lesson(LESSON_NAME));
     } else {
-        (void)bench->stop_lesson();
+        say_problem(bench->stop_lesson());
     }
     js_wake();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct StartAt : BenchObserver {
     void input_given(const Step& input) override {
         if (!bench.making_lesson() && !started && input.time >= at) {
             started = true;
-            bench.start_lesson("made.scenario");
+            EXPECT_TRUE(bench.start_lesson("made.scenario"));
         }
     }
     Bench& bench;
@@ -49,7 +50,7 @@ struct Made {
         if (start) {
             bench.add_observer(&starter);
         } else {
-            bench.start_lesson("made.scenario");
+            EXPECT_TRUE(bench.start_lesson("made.scenario"));
         }
         bench.run();
         EXPECT_TRUE(bench.stop_lesson());
@@ -57,6 +58,23 @@ struct Made {
         lesson = lesson_file ? *lesson_file : "";
         auto student_file = files.read("made.student");
         student = student_file ? *student_file : "";
+    }
+    // Plays the made lesson headless with the student's inputs less the one at skip (1-based,
+    // 0: none left out).
+    CheckReport play_without(std::size_t skip) {
+        auto by_hand = load_student("made.student", files);
+        EXPECT_TRUE(by_hand) << by_hand.error();
+        if (!by_hand) return {};
+        if (skip > 0) by_hand->erase(by_hand->begin() + static_cast<std::ptrdiff_t>(skip - 1));
+        auto script = load_script("made.scenario", files);
+        EXPECT_TRUE(script) << script.error();
+        if (!script) return {};
+        script->by_hand = std::move(*by_hand);
+        InstantPacer player;
+        Bench bench(player, files, std::move(*script));
+        bench.stop_when_played = true;
+        bench.run();
+        return bench.session().report();
     }
     // Plays the made lesson headless, with the student's inputs moved on by late.
     CheckReport play(bool with_student, SimTime late = 0) {
@@ -119,6 +137,127 @@ TEST(LessonMaker, WhatWasGivenBeforeTheMakingSetsTheInstrumentUpInTheLessonItsel
     const CheckReport report = made.play(true, 5'000);
     EXPECT_EQ(report.failed, 0) << (report.failures.empty() ? "" : report.failures.front());
     EXPECT_GE(report.passed, 2);
+}
+
+// Each wait the maker writes must come from the input it follows: a student who leaves that input
+// out fails the lesson there. The lessons of instructors who found waits that did not.
+struct MakingCase {
+    const char* name;
+    const char* doing;
+    // Texts the lesson must not wait for, and steps it must hold.
+    std::vector<std::string> never;
+    std::vector<std::string> holds;
+    // The student's inputs, 1-based, each of which the lesson must miss when it is left out.
+    std::vector<std::size_t> missed;
+};
+
+const MakingCase MAKING_CASES[] = {
+    // The distance counter passes 0.1 and 0.2 by itself; only the lamp tells the acknowledgement.
+    {"AnAlarmAndItsAcknowledgement",
+     "0 on\n3 say Set the airspeed to 90 mph and watch the alarm.\n5 airspeed 90 mph\n"
+     "30 say Press F2 to acknowledge the alarm.\n31 key f2\n40 say\n",
+     {"wait-text D "},
+     {"wait-lamp flashing within 120", "wait-lamp steady-dark within 120"},
+     {2, 3}},
+    // The menu's marker is drawn like a letter p, which the flight screen's "mph" holds too.
+    {"AStrayLetter",
+     "0 on\n3 key push\n5 key cw\n7 key cw\n9 key cw\n11 key push\n15 say\n",
+     {"wait-text p\n", "wait-selected p\n"},
+     {},
+     {2, 3, 4, 5, 6}},
+    // Back on the flight screen from the menu: a student who never left it sees D  0.0 at once.
+    {"TheScreenAStudentNeverLeft",
+     "0 on\n3 key push\n6 key ccw\n8 key push\n12 say\n",
+     {"wait-text D  0.0"},
+     {},
+     {2}},
+};
+
+class Making : public ::testing::TestWithParam<MakingCase> {};
+
+TEST_P(Making, EveryWaitComesFromItsInput) {
+    const MakingCase& c = GetParam();
+    Made made(c.doing);
+    SCOPED_TRACE(made.lesson + "--- student:\n" + made.student);
+    for (const std::string& text : c.never)
+        EXPECT_EQ(made.lesson.find(text), std::string::npos) << text;
+    for (const std::string& step : c.holds)
+        EXPECT_NE(made.lesson.find(step), std::string::npos) << step;
+    const CheckReport whole = made.play_without(0);
+    EXPECT_EQ(whole.failed, 0) << (whole.failures.empty() ? "" : whole.failures.front());
+    for (const std::size_t skip : c.missed) {
+        const CheckReport short_one = made.play_without(skip);
+        EXPECT_GT(short_one.failed, 0) << "the student without input " << skip << " passes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Making, ::testing::ValuesIn(MAKING_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const MakingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A caption pasted with control characters is made into one the loader takes: the lesson plays.
+TEST(LessonMaker, ACaptionWithControlCharactersStillMakesALessonThatLoads) {
+    InstantPacer pacer;
+    MemoryFiles files;
+    Bench bench(pacer, files, script_of("0 on\n3 key push\n"));
+    bench.stop_when_played = true;
+    ASSERT_TRUE(bench.start_lesson("made.scenario"));
+    bench.lesson_caption("Push\xc2\x85 the\a knob\x1b[31m now\tplease");
+    bench.run();
+    ASSERT_TRUE(bench.stop_lesson());
+    auto script = load_script("made.scenario", files);
+    ASSERT_TRUE(script) << script.error();
+    EXPECT_NE(files.texts["made.scenario"].find(" say Push the knob[31m now please\n"),
+              std::string::npos)
+        << files.texts["made.scenario"];
+}
+
+// The names are taken when the files are written: a lesson or a student that appeared meanwhile
+// is kept, and both files take the next number free for both.
+TEST(LessonMaker, ANameTakenWhileMakingMovesThePairToTheNextFreeNumber) {
+    InstantPacer pacer;
+    MemoryFiles files;
+    Bench bench(pacer, files, script_of("0 on\n3 key push\n"));
+    bench.stop_when_played = true;
+    ASSERT_TRUE(bench.start_lesson("kv20-lesson-1.scenario"));
+    files.files["kv20-lesson-1.scenario"] = "mine\n";
+    files.files["kv20-lesson-2.student"] = "also mine\n";
+    bench.run();
+    ASSERT_TRUE(bench.stop_lesson());
+    EXPECT_EQ(bench.lesson_path(), "kv20-lesson-3.scenario");
+    EXPECT_EQ(files.files["kv20-lesson-1.scenario"], "mine\n");
+    EXPECT_EQ(files.files["kv20-lesson-2.student"], "also mine\n");
+    EXPECT_FALSE(files.texts.contains("kv20-lesson-2.scenario"));
+    EXPECT_TRUE(files.texts.contains("kv20-lesson-3.scenario"));
+    EXPECT_TRUE(files.texts.contains("kv20-lesson-3.student"));
+}
+
+// A folder that cannot take the files is found before any work is done; a save that fails at
+// the end keeps the lesson, which saves elsewhere.
+TEST(LessonMaker, NothingMadeIsLostToAFolderThatCannotTakeIt) {
+    InstantPacer pacer;
+    MemoryFiles files;
+    files.refused["locked"] = "Permission denied";
+    Bench bench(pacer, files, script_of("0 on\n3 key push\n"));
+    bench.stop_when_played = true;
+    const Status refused = bench.start_lesson("locked/kv20-lesson-1.scenario");
+    EXPECT_EQ(refused.error(), "cannot make files in locked: Permission denied");
+    EXPECT_FALSE(bench.making_lesson());
+
+    ASSERT_TRUE(bench.start_lesson("full/kv20-lesson-1.scenario"));
+    files.refused["full/kv20-lesson-1.scenario"] = "No space left on device";
+    bench.run();
+    const Status failed = bench.stop_lesson();
+    EXPECT_EQ(failed.error(), "cannot write full/kv20-lesson-1.scenario: No space left on device");
+    EXPECT_TRUE(bench.lesson_unsaved());
+    ASSERT_TRUE(bench.save_lesson("elsewhere/kv20-lesson-1.scenario"));
+    EXPECT_FALSE(bench.lesson_unsaved());
+    EXPECT_NE(files.texts["elsewhere/kv20-lesson-1.scenario"].find("wait-text MAIN MENU"),
+              std::string::npos);
+    EXPECT_TRUE(files.texts.contains("elsewhere/kv20-lesson-1.student"));
 }
 
 }  // namespace

@@ -121,11 +121,28 @@ export function wireControls({ view, pane, savePng, openFiles, share, saveResult
   $('record').addEventListener('click', () => bridge.call('record', view.recording ? 0 : 1));
   // A lesson made by doing it: each caption given becomes a say step of that moment.
   $('record-lesson').addEventListener('click', () => bridge.call('lesson', view.lesson ? 0 : 1));
+  // What a lesson file cannot hold is left out as it is typed or pasted, and the note says so:
+  // control characters (C0, DEL, C1) and halves of characters; a tab is a blank.
+  $('caption-text').addEventListener('input', (e) => {
+    const field = e.target;
+    const typed = field.value.replace(/\t/g, ' ');
+    const kept = typed.replace(/[\u0000-\u001f\u007f-\u009f]|\p{Cs}/gu, '');
+    const dropped = [...typed].length - [...kept].length;
+    if (kept !== field.value) {
+      const at = Math.max(0, (field.selectionStart ?? kept.length) - (field.value.length - kept.length));
+      field.value = kept;
+      field.setSelectionRange(at, at);
+    }
+    $('caption-note').textContent = dropped > 0
+      ? `Left out ${dropped} control character${dropped === 1 ? '' : 's'}: a lesson's caption holds printable text only.`
+      : '';
+  });
   $('lesson-caption').addEventListener('submit', (e) => {
     e.preventDefault();
     const field = $('caption-text');
     bridge.withString(field.value, (at) => bridge.call('lesson_caption', at));
     field.value = '';
+    $('caption-note').textContent = '';
   });
   $('save-png').addEventListener('click', savePng);
   $('share').addEventListener('click', share);
