@@ -1,6 +1,6 @@
 // Any LCD and any text given to the text search: no crash, no read out of bounds; every text the
 // screen is read back as is found again where it was read; a text drawn on a clear LCD by the
-// instrument's own routine is found.
+// instrument's own routine is found, and found alone at its place.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const kv20::session::ShownText& shown : kv20::session::texts_on_lcd(frame)) {
         if (!kv20::session::lcd_shows_text(frame, shown.text))
             broken("a text read off the LCD is not found on it", shown.text);
+        if (!kv20::session::find_text_at(frame, shown.text, shown.x, shown.y,
+                                         kv20::session::TextLook::any,
+                                         kv20::session::TextEnds::within))
+            broken("a text read off the LCD is not found at its place", shown.text);
     }
+    kv20::session::find_text_at(frame, text, x, y, kv20::session::TextLook::any);
+    kv20::session::texts_at(frame, x, y);
 
     // Printable ASCII that fits a line of the normal font at the place chosen.
     bool drawable = !text.empty() && text.size() <= kv20::TEXT_MAX_CHARS;
@@ -60,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           kv20::TEXT_PLAIN);
         if (!kv20::session::lcd_shows_text(clear, text))
             broken("a text drawn on a clear LCD is not found", text);
+        // Nothing beside it: it is found whole at its place.
+        if (!kv20::session::find_text_at(clear, text, x, y, kv20::session::TextLook::any))
+            broken("a text drawn on a clear LCD is not found alone at its place", text);
     }
     return 0;
 }

@@ -112,19 +112,25 @@ constexpr std::array<Name, 3> UNIT_NAMES = {{
     {"km/h", static_cast<std::uint8_t>(SpeedUnit::kmh)},
 }};
 
-constexpr std::array<Name, 3> LAMP_NAMES = {{
+constexpr std::array<Name, 4> LAMP_NAMES = {{
     {"dark", static_cast<std::uint8_t>(LampState::dark)},
     {"lit", static_cast<std::uint8_t>(LampState::lit)},
     {"flashing", static_cast<std::uint8_t>(LampState::flashing)},
+    {"steady-dark", static_cast<std::uint8_t>(LampState::steady_dark)},
 }};
 
-// The verbs that look for a text on the LCD, all read alike.
-constexpr std::array<Name, 5> TEXT_VERBS = {{
+// The verbs that look for a text on the LCD, all read alike; the placed ones name X Y first.
+constexpr std::array<Name, 10> TEXT_VERBS = {{
     {"expect-text", static_cast<std::uint8_t>(Verb::expect_text)},
     {"expect-no-text", static_cast<std::uint8_t>(Verb::expect_no_text)},
     {"expect-selected", static_cast<std::uint8_t>(Verb::expect_selected)},
     {"wait-text", static_cast<std::uint8_t>(Verb::wait_text)},
     {"wait-selected", static_cast<std::uint8_t>(Verb::wait_selected)},
+    {"expect-text-at", static_cast<std::uint8_t>(Verb::expect_text_at)},
+    {"expect-no-text-at", static_cast<std::uint8_t>(Verb::expect_no_text_at)},
+    {"expect-selected-at", static_cast<std::uint8_t>(Verb::expect_selected_at)},
+    {"wait-text-at", static_cast<std::uint8_t>(Verb::wait_text_at)},
+    {"wait-selected-at", static_cast<std::uint8_t>(Verb::wait_selected_at)},
 }};
 
 template <std::size_t N>
@@ -385,26 +391,43 @@ class LineParser {
         return fail("unknown verb " + quoted(verb) +
                     " (known: on, off, key, switch, sensor, airspeed, say, expect-line, "
                     "expect-lamp, expect-screen, expect-text, expect-no-text, expect-selected, "
-                    "wait-text, wait-selected, wait-screen, wait-lamp, screenshot)");
+                    "expect-text-at, expect-no-text-at, expect-selected-at, wait-text, "
+                    "wait-selected, wait-text-at, wait-selected-at, wait-screen, wait-lamp, "
+                    "screenshot)");
     }
 
-    // lit|dark|flashing, and for the wait [within S].
+    // wait-lamp lit|dark|flashing|steady-dark [within S]; expect-lamp lit|dark|flashing, or
+    // dark over S.
     std::optional<ParseError> parse_lamp(std::string_view verb, std::string_view rest,
                                          Step& step) const {
         const bool wait = verb == "wait-lamp";
         step.verb = wait ? Verb::wait_lamp : Verb::expect_lamp;
-        const char* usage =
-            wait ? "wait-lamp lit|dark|flashing [within S]" : "expect-lamp lit|dark|flashing";
-        if (wait) {
-            if (auto e = split_trailing_time("within", rest, step.within, usage)) return e;
+        const char* usage = wait ? "wait-lamp lit|dark|flashing|steady-dark [within S]"
+                                 : "expect-lamp lit|dark|flashing, or expect-lamp dark over S";
+        if (auto e = split_trailing_time(wait ? "within" : "over", rest,
+                                         wait ? step.within : step.over, usage)) {
+            return e;
         }
         if (auto e = expect_count(verb, rest, 1, usage)) return e;
         const auto state = look_up(LAMP_NAMES, rest);
         if (!state) {
-            return fail(std::string(verb) + " takes lit, dark or flashing, not " + quoted(rest));
+            return fail(std::string(verb) + " takes " +
+                        (wait ? "lit, dark, flashing or steady-dark" : "lit, dark or flashing") +
+                        ", not " + quoted(rest));
         }
         step.lamp = static_cast<LampState>(*state);
         step.on = step.lamp == LampState::lit;
+        // Steady dark looks back over a span; a check of one moment says it forwards instead.
+        if (!wait && step.lamp == LampState::steady_dark) {
+            return fail(
+                "expect-lamp takes steady-dark only as wait-lamp does; for the lamp dark "
+                "from now on write expect-lamp dark over S");
+        }
+        if (step.over > 0 && step.lamp != LampState::dark) {
+            return fail("expect-lamp " + std::string(rest) +
+                        " takes no over S: only dark is watched over a time (expect-lamp dark "
+                        "over S)");
+        }
         return std::nullopt;
     }
 
@@ -504,19 +527,62 @@ class LineParser {
         return std::nullopt;
     }
 
-    // TEXT [within S]: what the fonts can draw, at most a line of the LCD.
+    // X Y before the text of a placed check: the top-left pixel of its first cell, on the LCD.
+    // The text starts after the one blank that ends Y, as after a plain verb.
+    std::optional<ParseError> split_place(std::string_view verb, std::string_view& raw,
+                                          Step& step) const {
+        const std::string usage = std::string(verb) + " X Y TEXT";
+        std::string_view rest = raw;
+        int place[2] = {};
+        std::string_view written[2];
+        for (int i = 0; i < 2; ++i) {
+            while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+            std::size_t end = 0;
+            while (end < rest.size() && !is_blank(rest[end])) ++end;
+            const std::string_view field = rest.substr(0, end);
+            rest.remove_prefix(end);
+            if (field.empty()) {
+                return fail(std::string(verb) + " needs the place of the text before it: write " +
+                            usage + ", X Y the top-left pixel of its first cell");
+            }
+            if (!all_digits(field)) {
+                return fail(std::string(verb) + ": bad " + (i == 0 ? "X " : "Y ") + quoted(field) +
+                            ": a whole number, the " + (i == 0 ? "column" : "row") +
+                            " of the text's first cell; write " + usage);
+            }
+            // A number too long to be on the LCD is refused below as off it.
+            place[i] = static_cast<int>(whole_number(field, LCD_WIDTH).value_or(LCD_WIDTH));
+            written[i] = field;
+        }
+        if (place[0] >= LCD_WIDTH || place[1] >= LCD_HEIGHT) {
+            return fail(std::string(verb) + ": the place " + std::string(written[0]) + " " +
+                        std::string(written[1]) +
+                        " is not on the 114 x 64 LCD (X from 0 to 113, Y from 0 to 63)");
+        }
+        if (!rest.empty()) rest.remove_prefix(1);
+        raw = rest;
+        step.set_region(
+            {static_cast<std::uint8_t>(place[0]), static_cast<std::uint8_t>(place[1]), 1, 1});
+        return std::nullopt;
+    }
+
+    // [X Y] TEXT [within S]: what the fonts can draw, at most a line of the LCD.
     std::optional<ParseError> parse_text(std::string_view verb, std::string_view raw,
                                          Step& step) const {
+        const std::string_view place = step.is_placed_text() ? " X Y" : "";
         if (step.is_wait()) {
-            const std::string usage = std::string(verb) + " TEXT within S";
+            const std::string usage = std::string(verb) + std::string(place) + " TEXT within S";
             if (auto e = split_trailing_time("within", raw, step.within, usage)) return e;
+        }
+        if (step.is_placed_text()) {
+            if (auto e = split_place(verb, raw, step)) return e;
         }
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
         step.set_text(unescape_hashes(raw));
         const std::string& text = step.text();
         if (text.empty()) {
             return fail(std::string(verb) + " needs the text the LCD shows, e.g. " +
-                        std::string(verb) + " EXIT");
+                        std::string(verb) + (place.empty() ? "" : " 0 8") + " EXIT");
         }
         for (char c : text) {
             if (c < ' ' || c > '~') {
@@ -712,6 +778,16 @@ std::string_view verb_name(Verb verb) {
             return "wait-selected";
         case Verb::wait_lamp:
             return "wait-lamp";
+        case Verb::expect_text_at:
+            return "expect-text-at";
+        case Verb::expect_no_text_at:
+            return "expect-no-text-at";
+        case Verb::expect_selected_at:
+            return "expect-selected-at";
+        case Verb::wait_text_at:
+            return "wait-text-at";
+        case Verb::wait_selected_at:
+            return "wait-selected-at";
     }
     return "?";
 }
@@ -785,7 +861,7 @@ std::string format_step(const Step& step) {
         case Verb::expect_line:
             return s + "expect-line " + step.text();
         case Verb::expect_lamp:
-            return s + "expect-lamp " + std::string(lamp_name(step.lamp));
+            return s + "expect-lamp " + std::string(lamp_name(step.lamp)) + over;
         case Verb::expect_screen:
             return s + "expect-screen " + step.text() + region_text(step.region(), step.text());
         case Verb::expect_text:
@@ -804,6 +880,16 @@ std::string format_step(const Step& step) {
             return s + "wait-selected " + escape_hashes(step.text()) + within_text(step.within);
         case Verb::wait_lamp:
             return s + "wait-lamp " + std::string(lamp_name(step.lamp)) + within_text(step.within);
+        case Verb::expect_text_at:
+        case Verb::expect_no_text_at:
+        case Verb::expect_selected_at:
+        case Verb::wait_text_at:
+        case Verb::wait_selected_at: {
+            const std::string placed =
+                s + std::string(verb_name(step.verb)) + " " + std::to_string(step.region().x) +
+                " " + std::to_string(step.region().y) + " " + escape_hashes(step.text());
+            return step.is_wait() ? placed + within_text(step.within) : placed;
+        }
     }
     return s;
 }

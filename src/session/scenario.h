@@ -51,10 +51,18 @@ enum class Verb : std::uint8_t {
     expect_selected,
     wait_selected,
     wait_lamp,
+    // The text checks and waits that name the place of the text's first cell (the step's region's
+    // top-left corner).
+    expect_text_at,
+    expect_no_text_at,
+    expect_selected_at,
+    wait_text_at,
+    wait_selected_at,
 };
 
 // What a lamp check looks for. Flashing: lit and dark both within LAMP_FLASH_SPAN_MS, which an
-// alarm nobody has acknowledged does (0.6 s lit, 0.6 s dark).
+// alarm nobody has acknowledged does (0.6 s lit, 0.6 s dark). Steady dark: dark and never lit for
+// the last LAMP_FLASH_SPAN_MS, which that alarm never is: "the alarm was acknowledged".
 enum class LampState : std::uint8_t { dark, lit, flashing, steady_dark };
 inline constexpr SimTime LAMP_FLASH_SPAN_MS = 1200;
 
@@ -85,6 +93,7 @@ class Step {
     std::uint32_t reading = 0;  // sensor, and airspeed's chosen reading
     // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes. Times a
     // step holds are within the longest run, which fits 32 bits of milliseconds.
+    // expect-lamp dark: 0 looks once, else how long the lamp must stay dark from the step's time.
     std::uint32_t over = 0;
     std::uint32_t within = WAIT_WITHIN_MS;  // waits
     std::uint16_t speed = 0;                // airspeed as written
@@ -105,7 +114,8 @@ class Step {
     // the file of expect-screen, wait-screen and screenshot as written.
     const std::string& text() const;
     void set_text(std::string text);
-    // expect-screen and wait-screen: the part compared, and the index of its loaded picture.
+    // expect-screen and wait-screen: the part compared, and the index of its loaded picture. A
+    // placed text check: its place, the region's top-left corner (a region of one pixel).
     const Region& region() const;
     void set_region(const Region& region);
     int picture() const { return detail_ ? detail_->picture : -1; }
@@ -116,13 +126,17 @@ class Step {
     bool is_recorded() const { return is_input() || verb == Verb::say; }
     bool is_wait() const {
         return verb == Verb::wait_text || verb == Verb::wait_screen ||
-               verb == Verb::wait_selected || verb == Verb::wait_lamp;
+               verb == Verb::wait_selected || verb == Verb::wait_lamp ||
+               verb == Verb::wait_text_at || verb == Verb::wait_selected_at;
     }
     bool is_check() const {
         return verb == Verb::expect_line || verb == Verb::expect_lamp ||
                verb == Verb::expect_screen || verb == Verb::expect_text ||
-               verb == Verb::expect_no_text || verb == Verb::expect_selected || is_wait();
+               verb == Verb::expect_no_text || verb == Verb::expect_selected || is_placed_text() ||
+               is_wait();
     }
+    // A text check or wait that names where the text's first cell is.
+    bool is_placed_text() const { return verb >= Verb::expect_text_at; }
     bool compares_screen() const {
         return verb == Verb::expect_screen || verb == Verb::wait_screen;
     }
@@ -194,7 +208,7 @@ std::string collapse_blanks(std::string_view text);
 // The verb as the file writes it ("expect-text"; "switch" for both switches).
 std::string_view verb_name(Verb verb);
 
-// "lit", "dark" or "flashing", as the lamp checks write it.
+// "lit", "dark", "flashing" or "steady-dark", as the lamp checks write it.
 std::string_view lamp_name(LampState state);
 
 // "12.3" for 12300 ms, "5" for 5000: the shortest text the parser reads back as the same time.

@@ -15,6 +15,46 @@ std::string seconds_text(SimTime ms) {
     return format_time(ms) + " s";
 }
 
+// How long a lamp watch looks: a flash's two phases, or the time the lamp is to stay dark.
+SimTime watch_span(const Step& watch) {
+    return watch.lamp == LampState::flashing ? LAMP_FLASH_SPAN_MS : watch.over;
+}
+
+std::string place_text(const Step& step) {
+    return std::to_string(step.region().x) + "," + std::to_string(step.region().y);
+}
+
+std::string shown_text(const ShownText& t) {
+    return "\"" + t.text + "\" (" + t.style + " at " + std::to_string(t.x) + "," +
+           std::to_string(t.y) + ")";
+}
+
+// What a placed text check found at its place instead, and where else the text is.
+std::string shown_at_place(const LcdFrame& frame, const Step& step, TextLook look) {
+    const int x = step.region().x;
+    const int y = step.region().y;
+    std::string s;
+    if (const auto piece = find_text_at(frame, step.text(), x, y, look, TextEnds::within)) {
+        s = "it is drawn there (" + std::string(piece->style) +
+            "), but as a piece of a longer "
+            "text; ";
+    }
+    const std::vector<ShownText> there = texts_at(frame, x, y);
+    if (there.empty()) s += "no text covers " + place_text(step);
+    for (std::size_t i = 0; i < there.size(); ++i)
+        s += (i == 0 ? "there it shows " : ", ") + shown_text(there[i]);
+    const auto elsewhere = find_text_on_lcd(frame, step.text(), look);
+    if (elsewhere && (elsewhere->x != x || elsewhere->y != y)) {
+        s += "; the text is drawn at " + std::to_string(elsewhere->x) + "," +
+             std::to_string(elsewhere->y) + " (" + elsewhere->style + ")";
+    }
+    return s;
+}
+
+bool shows_at_place(const LcdFrame& frame, const Step& step, TextLook look) {
+    return find_text_at(frame, step.text(), step.region().x, step.region().y, look).has_value();
+}
+
 }  // namespace
 
 Session::Session(SessionTarget& target, RunFiles& files, Script script)
@@ -247,6 +287,10 @@ bool Session::wait_met(const Step& wait) const {
             return lcd_shows_text(target_.shown_frame(), wait.text());
         case Verb::wait_selected:
             return lcd_shows_selected_text(target_.shown_frame(), wait.text());
+        case Verb::wait_text_at:
+            return shows_at_place(target_.shown_frame(), wait, TextLook::any);
+        case Verb::wait_selected_at:
+            return shows_at_place(target_.shown_frame(), wait, TextLook::inverted);
         default:
             return check_failure(wait).empty();
     }
@@ -255,27 +299,59 @@ bool Session::wait_met(const Step& wait) const {
 // --- The lamp over time: what flashes is lit and dark within LAMP_FLASH_SPAN_MS. ---
 
 // Looks at the lamp if a step could now (the running instrument at rest), and settles every
-// "expect-lamp flashing" that has seen both phases or whose span has passed.
+// "expect-lamp flashing" that has seen both phases, every "expect-lamp dark over S" that has seen
+// it lit, and every watch whose span has passed.
 void Session::watch_lamp() {
     if (target_.powered() && resting_) {
         const bool lit = target_.lamp_is_lit();
         (lit ? lamp_last_lit_ : lamp_last_dark_) = now_;
-        for (LampWatch& w : lamp_watches_) {
-            if (now_ <= w.step.time + LAMP_FLASH_SPAN_MS) (lit ? w.lit : w.dark) = true;
+        if (lit) {
+            lamp_dark_since_.reset();
+        } else if (!lamp_dark_since_) {
+            lamp_dark_since_ = now_;
         }
+        for (LampWatch& w : lamp_watches_) {
+            if (now_ <= w.step.time + watch_span(w.step)) (lit ? w.lit : w.dark) = true;
+        }
+    } else if (!target_.powered()) {
+        // A new power cycle's lamp owes nothing to the last one's.
+        lamp_dark_since_.reset();
     }
     for (auto w = lamp_watches_.begin(); w != lamp_watches_.end();) {
         const LampWatch watch = *w;
-        const bool flashed = watch.lit && watch.dark;
+        const bool flashing = watch.step.lamp == LampState::flashing;
+        const SimTime end = watch.step.time + watch_span(watch.step);
+        // Flashing is settled by both phases, dark by the first sight of the lamp lit.
+        const bool settled = flashing ? watch.lit && watch.dark : watch.lit;
         // A watch ends with the longest run at the latest, as a wait does.
-        const bool cut_short = watch.step.time + LAMP_FLASH_SPAN_MS > MAX_TIME_MS;
-        if (!flashed && now_ < std::min(watch.step.time + LAMP_FLASH_SPAN_MS, MAX_TIME_MS)) {
+        const bool cut_short = end > MAX_TIME_MS;
+        if (!settled && now_ < std::min(end, MAX_TIME_MS)) {
             ++w;
             continue;
         }
         w = lamp_watches_.erase(w);
         const SimTime took = now_ - watch.step.time;
-        if (flashed) {
+        if (!flashing) {
+            const std::string dark_for = "dark for the whole of " +
+                                         seconds_text(end - watch.step.time) + " from " +
+                                         format_time(watch.step.time);
+            if (watch.lit) {
+                fail(watch.step,
+                     "expected the lamp " + dark_for + ", got it lit at " + format_time(now_),
+                     took);
+            } else if (cut_short) {
+                fail(watch.step,
+                     "the run reached its longest, " + seconds_text(MAX_TIME_MS) +
+                         ", after watching the lamp " + seconds_text(took) + " of the " +
+                         seconds_text(end - watch.step.time) + " it was to stay dark from " +
+                         format_time(watch.step.time) + "; it was dark so far",
+                     took);
+            } else {
+                pass(watch.step, took);
+            }
+            continue;
+        }
+        if (watch.lit && watch.dark) {
             pass(watch.step, took);
             continue;
         }
@@ -303,6 +379,12 @@ bool Session::lamp_flashed_lately() const {
         return seen && now_ - *seen <= LAMP_FLASH_SPAN_MS;
     };
     return lately(lamp_last_lit_) && lately(lamp_last_dark_);
+}
+
+// Dark at every rest of the running instrument for the last span: no phase of a flash is so long.
+bool Session::lamp_steady_dark() const {
+    return target_.powered() && !target_.lamp_is_lit() && lamp_dark_since_ &&
+           now_ - *lamp_dark_since_ >= LAMP_FLASH_SPAN_MS;
 }
 
 // How the lamp has looked over the last span, for a wait for flashing that came to nothing.
@@ -345,7 +427,7 @@ void Session::give(const Step& step) {
             apply_input(target_, step);
             break;
         case Verb::expect_lamp:
-            if (step.lamp == LampState::flashing) {
+            if (step.lamp == LampState::flashing || step.over > 0) {
                 lamp_watches_.push_back({step});
                 watch_lamp();
                 break;
@@ -361,6 +443,11 @@ void Session::give(const Step& step) {
         case Verb::wait_screen:
         case Verb::wait_selected:
         case Verb::wait_lamp:
+        case Verb::expect_text_at:
+        case Verb::expect_no_text_at:
+        case Verb::expect_selected_at:
+        case Verb::wait_text_at:
+        case Verb::wait_selected_at:
             check(step);
             break;
         case Verb::screenshot: {
@@ -398,6 +485,18 @@ std::string Session::check_failure(const Step& step) const {
                 if (lamp_flashed_lately()) return {};
                 return "expected the lamp flashing (lit and dark within the last " +
                        seconds_text(LAMP_FLASH_SPAN_MS) + "), got " + lamp_lately();
+            }
+            if (step.lamp == LampState::steady_dark) {
+                if (lamp_steady_dark()) return {};
+                std::string got = !target_.powered()      ? "the instrument off"
+                                  : target_.lamp_is_lit() ? "it lit"
+                                  : lamp_dark_since_
+                                      ? "it dark only since " + format_time(*lamp_dark_since_)
+                                      : "it dark";
+                if (target_.powered() && !target_.lamp_is_lit() && lamp_last_lit_)
+                    got += ", last lit at " + format_time(*lamp_last_lit_);
+                return "expected the lamp steadily dark (dark, never lit, for the last " +
+                       seconds_text(LAMP_FLASH_SPAN_MS) + "), got " + got;
             }
             const bool lit = target_.lamp_is_lit();
             if (lit == (step.lamp == LampState::lit)) return {};
@@ -453,6 +552,32 @@ std::string Session::check_failure(const Step& step) const {
                         std::to_string(plain->x) + "," + std::to_string(plain->y) + "); ";
             }
             return what + describe_texts_on_lcd(frame);
+        }
+        case Verb::expect_text_at:
+        case Verb::wait_text_at:
+            if (shows_at_place(target_.shown_frame(), step, TextLook::any)) return {};
+            return "expected the text \"" + step.text() + "\" at " + place_text(step) +
+                   " (its first cell's top-left, in any font, plain or inverted, not a piece of a "
+                   "longer text); " +
+                   shown_at_place(target_.shown_frame(), step, TextLook::any);
+        case Verb::expect_no_text_at: {
+            const auto found = find_text_at(target_.shown_frame(), step.text(), step.region().x,
+                                            step.region().y, TextLook::any);
+            if (!found) return {};
+            return "expected no \"" + step.text() + "\" at " + place_text(step) + ", got it (" +
+                   found->style + ")";
+        }
+        case Verb::expect_selected_at:
+        case Verb::wait_selected_at: {
+            const LcdFrame& frame = target_.shown_frame();
+            if (shows_at_place(frame, step, TextLook::inverted)) return {};
+            std::string what = "expected the text \"" + step.text() +
+                               "\" shown inverted (selected) at " + place_text(step) + "; ";
+            if (const auto plain = find_text_at(frame, step.text(), step.region().x,
+                                                step.region().y, TextLook::any)) {
+                what += "it is there, but plain (" + std::string(plain->style) + "); ";
+            }
+            return what + shown_at_place(frame, step, TextLook::inverted);
         }
         default:
             return {};

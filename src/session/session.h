@@ -204,6 +204,7 @@ class Session {
     void fail(const Step& step, const std::string& what, SimTime took = 0);
     void watch_lamp();
     bool lamp_flashed_lately() const;
+    bool lamp_steady_dark() const;
     std::string lamp_lately() const;
     std::string where(const Step& step) const;
 
@@ -226,7 +227,10 @@ class Session {
     // would see. The last moment it was seen lit and seen dark tell whether it flashes.
     std::optional<SimTime> lamp_last_lit_;
     std::optional<SimTime> lamp_last_dark_;
-    // An "expect-lamp flashing" looks on for LAMP_FLASH_SPAN_MS while the steps after it go on.
+    // The first of the dark rests since the lamp was last seen lit or the instrument off.
+    std::optional<SimTime> lamp_dark_since_;
+    // An "expect-lamp flashing" looks on for LAMP_FLASH_SPAN_MS, an "expect-lamp dark over S" for
+    // S, while the steps after it go on.
     struct LampWatch {
         Step step;
         bool lit = false;

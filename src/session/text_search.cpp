@@ -252,8 +252,35 @@ std::optional<ShownText> find_text_on_lcd(const LcdFrame& frame, std::string_vie
         if (look == TextLook::inverted && !is_inverted(style)) continue;
         if (!draw_stencil(style, text, s)) continue;
         if (const auto at = found(lcd, s)) {
-            return ShownText{std::string(text), style_name(style), at->first, at->second};
+            return ShownText{std::string(text), style_name(style), at->first,
+                             at->second,        s.width,           s.height};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<ShownText> find_text_at(const LcdFrame& frame, std::string_view text, int x, int y,
+                                      TextLook look, TextEnds ends) {
+    if (text.empty() || x < 0 || y < 0 || x >= LCD_WIDTH) return std::nullopt;
+    const Columns lcd = columns_of(frame);
+    Stencil s;
+    for (Style style : STYLES) {
+        if (look == TextLook::inverted && !is_inverted(style)) continue;
+        if (!draw_stencil(style, text, s) || y + s.height > LCD_HEIGHT) continue;
+        if (!matches_at(lcd, s, x, y)) continue;
+        if (ends == TextEnds::alone) {
+            const Font& font = font_of(style);
+            // The big font's glyphs differ in width: any of them may end where the text begins.
+            const bool continued_before =
+                std::any_of(font.glyphs.begin(), font.glyphs.end(), [&](const Glyph& g) {
+                    return g.code != ' ' && g.stencil.width <= x &&
+                           matches_at(lcd, g.stencil, x - g.stencil.width, y);
+                });
+            const bool continued_after =
+                x + s.width < LCD_WIDTH && glyph_at(lcd, font, x + s.width, y, false) != nullptr;
+            if (continued_before || continued_after) continue;
+        }
+        return ShownText{std::string(text), style_name(style), x, y, s.width, s.height};
     }
     return std::nullopt;
 }
@@ -281,13 +308,17 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
                 }
                 std::string text;
                 int end = x;
+                int last_end = x;  // where the last character other than a blank ends
                 for (const Glyph* g = first; g != nullptr && end < LCD_WIDTH;
                      g = glyph_at(lcd, font, end, y, true)) {
                     text += g->code;
                     end += g->stencil.width;
+                    if (g->code != ' ') last_end = end;
                 }
                 while (text.back() == ' ') text.pop_back();
-                if (has_letter_or_digit(text)) shown.push_back({text, style_name(style), x, y});
+                if (has_letter_or_digit(text)) {
+                    shown.push_back({text, style_name(style), x, y, last_end - x, height});
+                }
                 x = end;
             }
         }
@@ -296,6 +327,16 @@ std::vector<ShownText> texts_on_lcd(const LcdFrame& frame) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     return shown;
+}
+
+std::vector<ShownText> texts_at(const LcdFrame& frame, int x, int y) {
+    std::vector<ShownText> there;
+    for (ShownText& t : texts_on_lcd(frame)) {
+        if (x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height) {
+            there.push_back(std::move(t));
+        }
+    }
+    return there;
 }
 
 const std::string& LcdDescription::of(const LcdFrame& frame) {

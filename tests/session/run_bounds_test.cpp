@@ -52,6 +52,14 @@ const LongestRunCase LONGEST_RUN_CASES[] = {
      "999990 on\n999995 airspeed 240 mph\n999999.9 expect-lamp flashing\n",
      {"long.scenario:3: the run reached its longest, 1000000 s, before the lamp could be seen "
       "flashing (lit and dark within 1.2 s from 999999.9)"}},
+    {"ADarkLampWatchEndsWithTheRun",
+     "999990 on\n999995 expect-lamp dark over 10\n",
+     {"long.scenario:2: the run reached its longest, 1000000 s, after watching the lamp 5 s of "
+      "the 10 s it was to stay dark from 999995; it was dark so far"}},
+    {"ASteadyDarkWaitEndsWithTheRun",
+     "999990 on\n999995 airspeed 240 mph\n999998 wait-lamp steady-dark within 10\n",
+     {"long.scenario:3: the run reached its longest, 1000000 s, after waiting 2 s of 10 s: "
+      "expected the lamp steadily dark (dark, never lit, for the last 1.2 s), got it "}},
 };
 
 void PrintTo(const LongestRunCase& c, std::ostream* os) {

@@ -185,7 +185,8 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 airspeed 90 mph over", 1, "over needs a time above 0 after it"},
         // The new verbs refuse what they cannot use.
         {"1 wait-lamp", 1, "wait-lamp lacks arguments"},
-        {"1 wait-lamp blinking", 1, "wait-lamp takes lit, dark or flashing, not \"blinking\""},
+        {"1 wait-lamp blinking", 1,
+         "wait-lamp takes lit, dark, flashing or steady-dark, not \"blinking\""},
         {"1 wait-lamp lit dark", 1, "too many arguments"},
         {"1 wait-lamp lit within", 1, "within needs a time above 0 after it"},
         {"1 wait-lamp flashing within 0", 1, "within needs a time above 0"},
@@ -201,6 +202,37 @@ TEST(ScenarioParse, EveryErrorNamesItsLine) {
         {"1 expect-selected caf\xC3\xA9", 1, "the LCD's fonts have no \\xc3"},
         {"1 wait-selected VIEW LOG within", 1, "within needs a time above 0 after it"},
         {"1 wait-selected VIEW LOG within 0", 1, "within needs a time above 0"},
+        // A placed check names the top-left pixel of its text's first cell, on the LCD.
+        {"1 expect-text-at", 1, "expect-text-at needs the place of the text before it"},
+        {"1 expect-text-at 3", 1,
+         "needs the place of the text before it: write "
+         "expect-text-at X Y TEXT"},
+        {"1 expect-text-at EXIT", 1, "expect-text-at: bad X \"EXIT\": a whole number"},
+        {"1 expect-no-text-at 0 row EXIT", 1, "expect-no-text-at: bad Y \"row\""},
+        {"1 expect-selected-at -1 8 EXIT", 1, "bad X \"-1\""},
+        {"1 expect-text-at 2.5 8 EXIT", 1, "bad X \"2.5\""},
+        {"1 expect-text-at 114 0 X", 1, "the place 114 0 is not on the 114 x 64 LCD"},
+        {"1 wait-text-at 0 64 X", 1, "the place 0 64 is not on the 114 x 64 LCD"},
+        {"1 wait-selected-at 99999999999999999999 0 X", 1,
+         "the place 99999999999999999999 0 is not on the 114"},
+        {"1 expect-text-at 0 8", 1,
+         "expect-text-at needs the text the LCD shows, e.g. "
+         "expect-text-at 0 8 EXIT"},
+        {"1 expect-text-at 0 8    ", 1, "needs the text the LCD shows"},
+        {"1 wait-text-at 0 8 within 5", 1, "wait-text-at needs the text"},
+        {"1 wait-selected-at 0 8 EXIT within", 1,
+         "within needs a time above 0 after it: write "
+         "wait-selected-at X Y TEXT within S"},
+        {"1 expect-text-at 0 8 ABCDEFGHIJKLMNOPQRST", 1, "20 characters, more than a line"},
+        {"1 expect-text-at 0 8 caf\xC3\xA9", 1, "the LCD's fonts have no \\xc3"},
+        // Dark over a time is watched forwards; steady dark is a wait's look back.
+        {"1 expect-lamp dark over", 1, "over needs a time above 0 after it"},
+        {"1 expect-lamp dark over 0", 1, "over needs a time above 0"},
+        {"1 expect-lamp lit over 5", 1, "expect-lamp lit takes no over S"},
+        {"1 expect-lamp flashing over 5", 1, "expect-lamp flashing takes no over S"},
+        {"1 expect-lamp steady-dark", 1, "write expect-lamp dark over S"},
+        {"1 wait-lamp steady-dark over 5", 1, "too many arguments"},
+        {"1 wait-lamp dark for 5", 1, "too many arguments"},
         {"1 say hello\x07", 1, "say takes printable text; \\x07 is not"},
         {"1 say caf\xE9", 1, "\\xe9 is not"},
         // C1 controls, which a terminal may obey as it does ESC.
@@ -303,6 +335,68 @@ TEST(ScenarioParse, TheVerbsOfLessons) {
     EXPECT_EQ(only_step("6 say Gr\xC3\xBC\xC3\x9F Gott").text(), "Gr\xC3\xBC\xC3\x9F Gott");
 }
 
+// The placed text verbs: the place in the step's region (a pixel), the text as after a plain verb.
+TEST(ScenarioParse, PlacedTextChecks) {
+    const struct {
+        const char* line;
+        Verb verb;
+        int x;
+        int y;
+        const char* text;
+        SimTime within;
+    } cases[] = {
+        {"8 expect-text-at 66 8 T00:00", Verb::expect_text_at, 66, 8, "T00:00", WAIT_WITHIN_MS},
+        // The text starts after the one blank that ends Y; the blanks before X do not count.
+        {"8 expect-text-at   0\t56  RESET  ", Verb::expect_text_at, 0, 56, " RESET",
+         WAIT_WITHIN_MS},
+        {"8 expect-no-text-at 113 63 A\\#1", Verb::expect_no_text_at, 113, 63, "A#1",
+         WAIT_WITHIN_MS},
+        {"8 expect-selected-at 007 16 VIEW LOG", Verb::expect_selected_at, 7, 16, "VIEW LOG",
+         WAIT_WITHIN_MS},
+        {"8 wait-text-at 22 3 75", Verb::wait_text_at, 22, 3, "75", WAIT_WITHIN_MS},
+        {"8 wait-text-at 0 0 1 2 within 30", Verb::wait_text_at, 0, 0, "1 2", 30000},
+        {"8 wait-selected-at 41 8 X within 5 within 9", Verb::wait_selected_at, 41, 8, "X within 5",
+         9000},
+        // Numbers after the place are the text: only X Y are read as the place.
+        {"8 expect-text-at 1 2 3 4", Verb::expect_text_at, 1, 2, "3 4", WAIT_WITHIN_MS},
+    };
+    for (const auto& c : cases) {
+        const Step s = only_step(c.line);
+        EXPECT_EQ(s.verb, c.verb) << c.line;
+        EXPECT_EQ(s.region().x, c.x) << c.line;
+        EXPECT_EQ(s.region().y, c.y) << c.line;
+        EXPECT_EQ(s.text(), c.text) << c.line;
+        EXPECT_EQ(s.within, c.within) << c.line;
+        EXPECT_TRUE(s.is_placed_text()) << c.line;
+        EXPECT_TRUE(s.is_check()) << c.line;
+        EXPECT_EQ(s.is_wait(), c.verb == Verb::wait_text_at || c.verb == Verb::wait_selected_at)
+            << c.line;
+        // Printed and read back, the same step.
+        const Step again = only_step(format_step(s));
+        EXPECT_EQ(again.verb, s.verb) << c.line;
+        EXPECT_EQ(again.region(), s.region()) << c.line;
+        EXPECT_EQ(again.text(), s.text()) << c.line;
+        EXPECT_EQ(again.within, s.within) << c.line;
+    }
+    EXPECT_FALSE(only_step("8 expect-text 66 8 T00:00").is_placed_text());
+    EXPECT_EQ(only_step("8 expect-text 66 8 T00:00").text(), "66 8 T00:00");
+}
+
+TEST(ScenarioParse, TheLampDarkOverATimeAndSteadyDark) {
+    Step s = only_step("9 expect-lamp dark over 2.5");
+    EXPECT_EQ(s.verb, Verb::expect_lamp);
+    EXPECT_EQ(s.lamp, LampState::dark);
+    EXPECT_EQ(s.over, 2500u);
+    EXPECT_EQ(only_step("9 expect-lamp dark").over, 0u);
+    s = only_step("9 wait-lamp steady-dark");
+    EXPECT_EQ(s.verb, Verb::wait_lamp);
+    EXPECT_EQ(s.lamp, LampState::steady_dark);
+    EXPECT_FALSE(s.on);
+    EXPECT_EQ(s.within, WAIT_WITHIN_MS);
+    EXPECT_EQ(only_step("9 wait-lamp steady-dark within 30").within, 30000u);
+    EXPECT_EQ(lamp_name(LampState::steady_dark), "steady-dark");
+}
+
 // The README lets blanks between fields run on; a telemetry line is its fields.
 TEST(ScenarioParse, ExpectLineCollapsesRunsOfBlanksAndTabs) {
     for (const char* line : {"1 expect-line FF  5 1 80 0 0 0", "1 expect-line FF\t5 1 80 0 0 0",
@@ -387,6 +481,17 @@ TEST(ScenarioFormat, StepsPrintAsTheyParse) {
         "16 expect-no-text A\\#1",
         "16 expect-selected VIEW LOG",
         "16 wait-selected *** DONE *** within 60",
+        "17 expect-text-at 66 8 T00:00",
+        "17 expect-text-at 0 0  RESET",
+        "17 expect-text-at 0 0 A\\#1",
+        "17 expect-no-text-at 113 63 X",
+        "17 expect-selected-at 0 16 VIEW LOG",
+        "17 wait-text-at 22 3 75 within 600",
+        "17 wait-text-at 0 0 EXIT within 5 within 30",
+        "17 wait-selected-at 41 8 DONE within 2.5",
+        "18 expect-lamp dark over 5",
+        "18 expect-lamp dark over 0.1",
+        "18 wait-lamp steady-dark within 600",
     };
     for (const char* line : lines) EXPECT_EQ(format_step(only_step(line)), line);
     EXPECT_EQ(format_time(0), "0");

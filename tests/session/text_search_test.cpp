@@ -182,6 +182,118 @@ TEST(TextSearch, AFailureToldWhatTheScreenShows) {
               "it shows no text in any of the instrument's fonts");
 }
 
+// A text at a place: drawn whole with its first cell's top-left there, and not a piece of a longer
+// run of glyphs of its font (a blank beside it is no part of it).
+TEST(TextSearch, APlacedTextIsWholeAtItsPlace) {
+    const struct {
+        Placed drawn;
+        const char* text;
+        int x;
+        int y;
+        TextLook look;
+        const char* alone;   // the style found alone there, or null
+        const char* within;  // the style found there as a piece too, or null
+    } cases[] = {
+        {{Draw::normal, 0, 8, "11: 00:00"}, "11: 00:00", 0, 8, TextLook::any, "normal", "normal"},
+        {{Draw::normal, 0, 8, "11: 00:00"}, "1: 00:00", 8, 8, TextLook::any, nullptr, "normal"},
+        {{Draw::normal, 8, 8, "1: 00:00"}, "1: 00:00", 8, 8, TextLook::any, "normal", "normal"},
+        {{Draw::normal, 8, 8, "1: 00:00"}, "1: 00:0", 8, 8, TextLook::any, nullptr, "normal"},
+        {{Draw::normal, 8, 8, "1: 00:00"}, "1: 00:00", 9, 8, TextLook::any, nullptr, nullptr},
+        {{Draw::normal, 8, 8, "1: 00:00"}, "1: 00:00", 8, 7, TextLook::any, nullptr, nullptr},
+        {{Draw::big, 0, 3, "175"}, "75", 22, 3, TextLook::any, nullptr, "big"},
+        {{Draw::big, 0, 3, "175"}, "17", 0, 3, TextLook::any, nullptr, "big"},
+        {{Draw::big, 22, 3, "75"}, "75", 22, 3, TextLook::any, "big", "big"},
+        // The big font's narrow glyphs continue a run as the wide ones do.
+        {{Draw::big, 0, 0, "-42"}, "42", 12, 0, TextLook::any, nullptr, "big"},
+        {{Draw::big, 0, 0, "-42"}, "-42", 0, 0, TextLook::any, "big", "big"},
+        {{Draw::normal, 0, 16, "VIEW LOG"}, "VIEW", 0, 16, TextLook::any, "normal", "normal"},
+        {{Draw::normal, 0, 16, "VIEW LOG"}, "LOG", 40, 16, TextLook::any, "normal", "normal"},
+        {{Draw::normal, 0, 16, "VIEW LOG"}, "VIEW LO", 0, 16, TextLook::any, nullptr, "normal"},
+        {{Draw::normal, 0, 16, "VIEW LOG"},
+         "VIEW LOG",
+         0,
+         16,
+         TextLook::inverted,
+         nullptr,
+         nullptr},
+        {{Draw::normal_inverted, 0, 56, " RESET "},
+         "RESET",
+         8,
+         56,
+         TextLook::inverted,
+         "normal inverted",
+         "normal inverted"},
+        {{Draw::normal_inverted, 0, 56, " RESET "},
+         "RESET",
+         8,
+         56,
+         TextLook::any,
+         "normal inverted",
+         "normal inverted"},
+        {{Draw::normal_inverted, 0, 56, " RESET "},
+         "RESE",
+         8,
+         56,
+         TextLook::inverted,
+         nullptr,
+         "normal inverted"},
+        // The small font's cell starts a row above the glyphs drawn from y.
+        {{Draw::small, 70, 50, "v1.06"}, "v1.06", 70, 49, TextLook::any, "small", "small"},
+        {{Draw::small, 70, 50, "v1.06"}, "v1.06", 70, 50, TextLook::any, nullptr, nullptr},
+        {{Draw::small, 70, 50, "v1.06"}, "1.06", 76, 49, TextLook::any, nullptr, "small"},
+        {{Draw::tall, 57, 18, "MENU"},
+         "MENU",
+         57,
+         18,
+         TextLook::any,
+         "normal double height",
+         "normal double height"},
+        {{Draw::normal, 106, 56, "X"}, "X", 106, 56, TextLook::any, "normal", "normal"},
+        {{Draw::normal, 0, 0, "EXIT"}, "", 0, 0, TextLook::any, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const LcdFrame f = drawn(c.drawn);
+        const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + "," +
+                                 std::to_string(c.y) + " in " + c.drawn.text;
+        const auto alone = find_text_at(f, c.text, c.x, c.y, c.look);
+        ASSERT_EQ(alone.has_value(), c.alone != nullptr) << what;
+        if (alone) {
+            EXPECT_STREQ(alone->style, c.alone) << what;
+            EXPECT_EQ(alone->x, c.x) << what;
+            EXPECT_EQ(alone->y, c.y) << what;
+        }
+        const auto within = find_text_at(f, c.text, c.x, c.y, c.look, TextEnds::within);
+        ASSERT_EQ(within.has_value(), c.within != nullptr) << what;
+        if (within) {
+            EXPECT_STREQ(within->style, c.within) << what;
+        }
+    }
+}
+
+// What is drawn at a place: the runs whose cells hold that pixel, up to their last character.
+TEST(TextSearch, TheTextsAtAPlace) {
+    LcdFrame f{};
+    text_normal(f, 21, 0, "MAIN MENU", TEXT_NORMAL_HEIGHT, 1, TEXT_PLAIN);
+    text_normal(f, 0, 56, " RESET ", TEXT_NORMAL_HEIGHT, 1, TEXT_INVERTED);
+    text_big(f, 0, 20, "175");
+    const struct {
+        int x;
+        int y;
+        const char* text;  // or null: nothing there
+    } cases[] = {
+        {21, 0, "MAIN MENU"}, {92, 7, "MAIN MENU"}, {93, 0, nullptr},  {20, 0, nullptr},
+        {30, 8, nullptr},     {8, 56, "RESET"},     {47, 63, "RESET"}, {50, 60, nullptr},
+        {2, 60, nullptr},     {22, 20, "175"},      {65, 51, "175"},   {66, 20, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto there = texts_at(f, c.x, c.y);
+        ASSERT_EQ(there.size(), c.text != nullptr ? 1u : 0u) << c.x << "," << c.y;
+        if (c.text != nullptr) {
+            EXPECT_EQ(there[0].text, c.text) << c.x << "," << c.y;
+        }
+    }
+}
+
 // The description kept for a frame is the frame's, and follows it when the LCD changes.
 TEST(TextSearch, AKeptDescriptionFollowsTheFrame) {
     LcdFrame menu{};
