@@ -15,8 +15,17 @@ namespace {
 constexpr std::size_t CHANGES_KEPT = 64;
 
 bool shows(const LcdFrame& frame, const Step& wait) {
-    return wait.verb == Verb::wait_selected ? lcd_shows_selected_text(frame, wait.text())
-                                            : lcd_shows_text(frame, wait.text());
+    const Region& at = wait.region();
+    switch (wait.verb) {
+        case Verb::wait_selected:
+            return lcd_shows_selected_text(frame, wait.text());
+        case Verb::wait_text_at:
+            return find_text_at(frame, wait.text(), at.x, at.y, TextLook::any).has_value();
+        case Verb::wait_selected_at:
+            return find_text_at(frame, wait.text(), at.x, at.y, TextLook::inverted).has_value();
+        default:
+            return lcd_shows_text(frame, wait.text());
+    }
 }
 
 Step wait_step(Verb verb, const std::string& text) {
@@ -70,20 +79,31 @@ class SpanWatch : public BenchObserver {
 }  // namespace
 
 std::vector<Step> wait_candidates(const LcdFrame& before, const LcdFrame& after) {
-    const std::vector<ShownText> shown = texts_on_lcd(after);
+    std::vector<ShownText> shown = texts_on_lcd(after);
+    // Words before figures: a figure is more often a counter or a reading that moves by itself.
+    std::stable_partition(shown.begin(), shown.end(), [](const ShownText& t) {
+        return t.text.find_first_of("0123456789") == std::string::npos;
+    });
+    // A text that also stands elsewhere, or inside a longer one, is waited for at its place.
+    const auto candidate = [&](const ShownText& t, Verb anywhere, Verb placed) {
+        const auto holding = std::count_if(shown.begin(), shown.end(), [&](const ShownText& r) {
+            return r.text.find(t.text) != std::string::npos;
+        });
+        Step wait = wait_step(holding > 1 ? placed : anywhere, t.text);
+        if (holding > 1) {
+            wait.set_region({static_cast<std::uint8_t>(t.x), static_cast<std::uint8_t>(t.y), 1, 1});
+        }
+        return wait;
+    };
     std::vector<Step> candidates;
     // Each candidate is checked with the same search the wait will make, both ways: the lesson
     // must not run on before the student acts, and must see what the instructor saw.
-    for (const ShownText& t : shown) {
-        if (t.text.size() < SHORTEST_WAIT_TEXT) continue;
-        if (lcd_shows_text(after, t.text) && !lcd_shows_text(before, t.text)) {
-            candidates.push_back(wait_step(Verb::wait_text, t.text));
-        }
-    }
-    for (const ShownText& t : shown) {
-        if (t.text.size() < SHORTEST_WAIT_TEXT) continue;
-        if (lcd_shows_selected_text(after, t.text) && !lcd_shows_selected_text(before, t.text)) {
-            candidates.push_back(wait_step(Verb::wait_selected, t.text));
+    for (const bool selected : {false, true}) {
+        for (const ShownText& t : shown) {
+            if (t.text.size() < SHORTEST_WAIT_TEXT) continue;
+            Step wait = selected ? candidate(t, Verb::wait_selected, Verb::wait_selected_at)
+                                 : candidate(t, Verb::wait_text, Verb::wait_text_at);
+            if (shows(after, wait) && !shows(before, wait)) candidates.push_back(std::move(wait));
         }
     }
     return candidates;
@@ -115,8 +135,9 @@ std::string student_file_name(const std::string& lesson) {
 Status LessonMaker::start(const std::string& name, const std::vector<Step>& given_so_far) {
     const std::string folder = folder_of(name);
     if (const Status writable = files_.can_create_in(folder); !writable) {
-        return failure("cannot make files in " + (folder.empty() ? std::string("this folder") : folder) +
-                       ": " + writable.error());
+        return failure("cannot make files in " +
+                       (folder.empty() ? std::string("this folder") : folder) + ": " +
+                       writable.error());
     }
     making_ = true;
     unsaved_ = false;
@@ -135,6 +156,8 @@ Status LessonMaker::start(const std::string& name, const std::vector<Step>& give
     flashing_before_input_ = false;
     since_.clear();
     before_.reset();
+    before_input_.reset();
+    previous_before_.reset();
     return {};
 }
 
@@ -162,6 +185,8 @@ void LessonMaker::input(const Step& input, const LcdFrame& shown) {
     Step given = input;
     given.line = 0;
     student_.push_back(given);
+    previous_before_ = before_input_;
+    before_input_ = shown;
     before_ = shown;
     input_time_ = input.time;
 }
@@ -216,6 +241,9 @@ void LessonMaker::close_input(SimTime now, const LcdFrame& after) {
         return since_[(oldest_ + since_.size() - back) % since_.size()];
     };
     for (Step& wait : wait_candidates(*before_, after)) {
+        // On view before the input ahead of this one: a student who did neither still sees it
+        // (a return to the screen the lesson came from).
+        if (previous_before_ && shows(*previous_before_, wait)) continue;
         // From the last change that did not show the text on, it stays; the wait stands there.
         std::size_t stayed = 0;
         SimTime appeared = input_time_;
@@ -254,12 +282,24 @@ void LessonMaker::choose_waits() {
         // nothing.
         const std::vector<LcdFrame> without = frames_played(before, p.time, until);
         const std::vector<LcdFrame> idle = frames_played(set_up_, p.time, until);
+        // With it and nothing after it, a text the wait may look for stays once it came: what
+        // counts or blinks by itself is met by chance, or missed.
+        std::vector<Step> with = before;
+        with.push_back(inputs[p.input]);
+        const std::vector<LcdFrame> alone = frames_played(with, p.time, until);
         const auto seen_in = [](const std::vector<LcdFrame>& frames, const Step& wait) {
             return std::any_of(frames.begin(), frames.end(),
                                [&](const LcdFrame& f) { return shows(f, wait); });
         };
+        const auto stays_in = [](const std::vector<LcdFrame>& frames, const Step& wait) {
+            const auto first = std::find_if(frames.begin(), frames.end(),
+                                            [&](const LcdFrame& f) { return shows(f, wait); });
+            return first != frames.end() &&
+                   std::all_of(first, frames.end(),
+                               [&](const LcdFrame& f) { return shows(f, wait); });
+        };
         for (const Step& wait : p.candidates) {
-            if (seen_in(without, wait) || seen_in(idle, wait)) continue;
+            if (seen_in(without, wait) || seen_in(idle, wait) || !stays_in(alone, wait)) continue;
             waits_.push_back(wait);
             break;
         }
@@ -317,10 +357,10 @@ std::string numbered(const std::string& path, int n) {
     std::string stem = file_stem(path);
     const std::string extension = file_name(path).substr(stem.size());
     int first = 1;
-    if (const auto dash = stem.find_last_of('-'); dash != std::string::npos && dash + 1 < stem.size() &&
-                                                  stem.find_first_not_of("0123456789", dash + 1) ==
-                                                      std::string::npos &&
-                                                  stem.size() - dash <= 6) {
+    if (const auto dash = stem.find_last_of('-');
+        dash != std::string::npos && dash + 1 < stem.size() &&
+        stem.find_first_not_of("0123456789", dash + 1) == std::string::npos &&
+        stem.size() - dash <= 6) {
         first = std::stoi(stem.substr(dash + 1));
         stem.resize(dash);
     }
@@ -329,7 +369,8 @@ std::string numbered(const std::string& path, int n) {
 
 }  // namespace
 
-Status LessonMaker::save(const std::string& name) {
+Status LessonMaker::save(const std::string& asked) {
+    const std::string name = asked;  // asked may be path_ itself, which changes below
     constexpr int MOST_TRIES = 1000;
     for (int n = 0; n < MOST_TRIES; ++n) {
         path_ = numbered(name, n);

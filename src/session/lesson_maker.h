@@ -8,21 +8,25 @@
 //   1. the texts the LCD did not show before and shows for good once they appeared (a new
 //      screen's title, a value that changed, a row that scrolled into view), from the top; a text
 //      that came and went meanwhile (a blinking figure, a counter that moved on) is not one of
-//      them; their wait is `wait-text TEXT`;
+//      them; their wait is `wait-text TEXT`, or `wait-text-at X Y TEXT` where the text also
+//      stands elsewhere on the LCD or inside a longer text;
 //   2. then the texts shown inverted that were not inverted before (the newly highlighted row or
-//      item); their wait is `wait-selected TEXT`;
+//      item); their wait is `wait-selected TEXT` (or `wait-selected-at`, as above);
 //   3. of these, the first that the input caused: with that input left out, the LCD would not
 //      show it within the wait's time. The instrument is deterministic, so the inputs before it
 //      are played again without it on the instant clock, and looked at. A text met at once, a
 //      counter that reaches that value by itself, a letter that stands elsewhere on the screen:
-//      none of them is chosen. Texts of one or two characters are never chosen: a menu marker, a
-//      unit's letter or a scale's label is met by a student who did nothing;
+//      none of them is chosen; nor is a text that, with the input given and nothing after it,
+//      does not stay once it came (it counts or blinks by itself), nor one the LCD showed before
+//      the input ahead of this one (a return to a screen, met by a student who never left it).
+//      Words go before figures. Texts of one or two characters are never chosen: a menu marker,
+//      a unit's letter or a scale's label is met by a student who did nothing;
 //   4. else no wait: the input still goes into the student file (a key a screen ignores, a
 //      slider move between two samples).
 // Beside a text's wait, the lamp's: an input after which the lamp flashes where it did not
 // (an alarm it set off) earns `wait-lamp flashing`; one after which a flashing lamp stays dark
-// (an alarm it acknowledged) earns `wait-lamp steady-dark`, which a lamp still flashing never meets.
-// The wait stands at the moment the text appeared for good, so a student who acts as the
+// (an alarm it acknowledged) earns `wait-lamp steady-dark`, which a lamp still flashing never
+// meets. The wait stands at the moment the text appeared for good, so a student who acts as the
 // instructor did meets it at once, and one who takes longer is waited for.
 #pragma once
 
@@ -119,6 +123,9 @@ class LessonMaker {
     // The input whose wait is still open: the LCD before it, and every change since, with its
     // time (the oldest dropped past a bound; the newest matter).
     std::optional<LcdFrame> before_;
+    // The LCD before the last input and before the one ahead of it.
+    std::optional<LcdFrame> before_input_;
+    std::optional<LcdFrame> previous_before_;
     SimTime input_time_ = 0;
     std::vector<std::pair<SimTime, LcdFrame>> since_;  // a ring once full
     std::size_t oldest_ = 0;
