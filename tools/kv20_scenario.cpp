@@ -1,6 +1,7 @@
-// Runs scenario files headless: kv20_scenario FILE... [--student FILE] [--gif OUT.gif]
-// [--gif-scale N] [--lines FILE] [--report FILE]. The same runner as `kv20 --run FILE --headless`,
-// without the window's toolkit, for CI and for the examples' tests.
+// Runs scenario files headless: kv20_scenario FILE [--student FILE]... [--gif OUT.gif]
+// [--gif-scale N] [--lines FILE] [--report FILE], each --student for the FILE just before it.
+// The same runner as `kv20 --run FILE --headless`, without the window's toolkit, for CI and for
+// the examples' tests.
 #include <exception>
 #include <iostream>
 #include <new>
@@ -26,25 +27,42 @@ int run(int argc, char** argv) {
             bad = options.gif_scale == 0;
             if (bad) std::cerr << "kv20_scenario: --gif-scale takes 1 to 8, not \"" << n << "\"\n";
         } else if (arg == "--student" && has_value) {
-            options.student_path = argv[++i];
+            // A student goes with the lesson just before it: a course pairs each with its own.
+            const std::string student = argv[++i];
+            if (files.empty()) {
+                std::cerr << "kv20_scenario: --student \"" << student
+                          << "\" has no FILE before it: write it after its lesson\n";
+                bad = true;
+            } else if (!options.student_paths.at(files.size() - 1).empty()) {
+                std::cerr << "kv20_scenario: \"" << files.back() << "\" has two students, \""
+                          << options.student_paths.back() << "\" and \"" << student
+                          << "\": each --student goes with the FILE just before it\n";
+                bad = true;
+            } else if (student.empty()) {
+                std::cerr << "kv20_scenario: --student needs a file name\n";
+                bad = true;
+            } else {
+                options.student_paths.back() = student;
+            }
         } else if (arg == "--lines" && has_value) {
             options.lines_path = argv[++i];
         } else if (arg == "--report" && has_value) {
             options.report_path = argv[++i];
         } else if (!arg.starts_with("-")) {
             files.push_back(arg);
+            options.student_paths.emplace_back();
         } else {
             std::cerr << "kv20_scenario: unexpected argument \"" << arg << "\"\n";
             bad = true;
         }
     }
-    if (!bad && files.size() > 1 && (!options.gif_path.empty() || !options.student_path.empty())) {
-        std::cerr << "kv20_scenario: --gif and --student go with one FILE\n";
+    if (!bad && files.size() > 1 && !options.gif_path.empty()) {
+        std::cerr << "kv20_scenario: --gif goes with one FILE\n";
         bad = true;
     }
     if (bad || files.empty()) {
         std::cerr
-            << "usage: kv20_scenario FILE... [--student FILE] [--gif OUT.gif] [--gif-scale N] "
+            << "usage: kv20_scenario FILE [--student FILE]... [--gif OUT.gif] [--gif-scale N] "
                "[--lines FILE] [--report FILE]\n";
         return kv20::session::EXIT_BAD_FILE;
     }

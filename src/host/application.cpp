@@ -146,7 +146,7 @@ int run_application(int argc, char** argv) {
         session::HeadlessOptions headless;
         headless.gif_path = asked.gif_file;
         headless.gif_scale = asked.gif_scale;
-        headless.student_path = asked.student_file;
+        headless.student_paths = asked.student_files;
         headless.lines_path = asked.lines_file;
         headless.report_path = asked.report_file;
         headless.record_path = asked.record_file;

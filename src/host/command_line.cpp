@@ -148,8 +148,9 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption student(
         QStringLiteral("student"),
-        QStringLiteral("With --headless and one --run: give the inputs of FILE at their times as "
-                       "a student's hands would, while the lesson waits for them."),
+        QStringLiteral("With --headless, after a --run: give the inputs of FILE to that lesson as "
+                       "a student's hands would, while it waits for them; each --run may have its "
+                       "own (--run L1 --student S1 --run L2 --student S2 --report R.xml)."),
         QStringLiteral("FILE"));
     const QCommandLineOption lines(
         QStringLiteral("lines"),
@@ -227,7 +228,32 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     result.options.run_file = argument_bytes(parser.value(run));
     for (const QString& file : parser.values(run))
         result.options.run_files.push_back(argument_bytes(file));
-    result.options.student_file = argument_bytes(parser.value(student));
+    // A --student goes with the --run just before it: a course pairs each lesson with its
+    // student, in one call and one report.
+    const QStringList run_names = parser.values(run);
+    const QStringList student_names = parser.values(student);
+    QStringList paired;  // the student of each --run so far, empty for none
+    qsizetype students_seen = 0;
+    for (const QString& name : parser.optionNames()) {
+        if (name == run.names().first()) {
+            paired.append(QString());
+            continue;
+        }
+        if (name != student.names().first()) continue;
+        const QString& file = student_names[students_seen++];
+        if (paired.isEmpty()) {
+            return refuse(QStringLiteral("--student '%1' has no --run before it: write it after "
+                                         "the --run of its lesson.")
+                              .arg(file));
+        }
+        if (!paired.last().isEmpty()) {
+            return refuse(QStringLiteral("--run '%1' has two students, '%2' and '%3': each "
+                                         "--student goes with the --run just before it.")
+                              .arg(run_names[paired.size() - 1], paired.last(), file));
+        }
+        paired.last() = file;
+    }
+    for (const QString& file : paired) result.options.student_files.push_back(argument_bytes(file));
     result.options.lines_file = argument_bytes(parser.value(lines));
     result.options.report_file = argument_bytes(parser.value(report));
     result.options.headless = parser.isSet(headless);
@@ -278,8 +304,8 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     if (result.options.run_files.size() > 1 && !fast) {
         return refuse(QStringLiteral("The window plays one --run; several need --headless."));
     }
-    if (result.options.run_files.size() > 1 && (parser.isSet(gif) || parser.isSet(student))) {
-        return refuse(QStringLiteral("--gif and --student go with one --run."));
+    if (result.options.run_files.size() > 1 && parser.isSet(gif)) {
+        return refuse(QStringLiteral("--gif goes with one --run."));
     }
     if ((parser.isSet(report) || parser.isSet(student)) && !fast) {
         return refuse(QStringLiteral("--report and --student need --headless and --run FILE."));

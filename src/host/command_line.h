@@ -28,10 +28,11 @@ struct CommandLine {
     std::string gif_file;
     std::string record_file;
     double rate = 1.0;
-    // More of the same: every --run (several only with headless), a student's inputs for a
-    // lesson, the telemetry lines with their times, a JUnit report, the animation's scale.
+    // More of the same: every --run (several only with headless), the student's inputs for each
+    // (by the run's place; "" for a run without one), the telemetry lines with their times, a
+    // JUnit report, the animation's scale.
     std::vector<std::string> run_files;
-    std::string student_file;
+    std::vector<std::string> student_files;
     std::string lines_file;
     std::string report_file;
     int gif_scale = 2;

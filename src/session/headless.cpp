@@ -132,29 +132,28 @@ int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessO
     std::vector<RunRecord> records;
     std::vector<std::optional<Script>> scripts;
     // Every file is read before any runs, so a bad one is told at once, not after an hour of runs.
-    for (const std::string& path : scenario_paths) {
-        RunRecord record{path, {}, {}, 0, std::time(nullptr)};
+    for (std::size_t i = 0; i < scenario_paths.size(); ++i) {
+        const std::string& path = scenario_paths[i];
+        RunRecord record;
+        record.file = path;
+        record.began = std::time(nullptr);
+        if (i < options.student_paths.size()) record.student = options.student_paths[i];
         auto script = load_script(path, files);
-        if (script) {
-            scripts.emplace_back(std::move(*script));
-        } else {
-            scripts.emplace_back();
-            record.error = script.error();
+        Status paired;
+        if (script && !record.student.empty()) {
+            auto student = load_student(record.student, files);
+            paired = student ? pair_student(*script, record.student, std::move(*student))
+                             : Status{Error{student.error()}};
+        }
+        if (!script || !paired) {
+            record.error = script ? paired.error() : script.error();
             err << record.error << '\n';
+            scripts.emplace_back();
             worst = EXIT_BAD_FILE;
+        } else {
+            scripts.emplace_back(std::move(*script));
         }
         records.push_back(std::move(record));
-    }
-    if (!options.student_path.empty() && !scripts.empty() && scripts.front()) {
-        auto student = load_student(options.student_path, files);
-        if (!student) {
-            err << student.error() << '\n';
-            records.front().error = student.error();
-            scripts.front().reset();
-            worst = EXIT_BAD_FILE;
-        } else {
-            scripts.front()->by_hand = std::move(*student);
-        }
     }
     Outputs outputs;
     if (!options.lines_path.empty()) {

@@ -16,11 +16,13 @@
 namespace kv20::session {
 
 struct HeadlessOptions {
-    std::string gif_path;      // empty: no animation (one run only)
-    std::string student_path;  // steps given as by hand during the run (one run only)
-    std::string lines_path;    // empty: the telemetry lines are not written
-    std::string report_path;   // empty: no JUnit report
-    std::string record_path;   // empty: not recorded (one run only)
+    std::string gif_path;  // empty: no animation (one run only)
+    // A student's inputs for each run, by its place among the files ("" or none left: no
+    // student), given as by hand while that lesson plays.
+    std::vector<std::string> student_paths;
+    std::string lines_path;   // empty: the telemetry lines are not written
+    std::string report_path;  // empty: no JUnit report
+    std::string record_path;  // empty: not recorded (one run only)
     int gif_scale = GIF_SCALE_DEFAULT;
 };
 
@@ -53,12 +55,12 @@ Replay play_script(Script script, const RunHooks& hooks, RunFiles& files, const 
 // what the window showed.
 Replay replay_script(Script script);
 
-// Runs the files one after another, each from power-up. Writes one line per failed check and a
-// summary line per file to out ("scenario: N passed, M failed" for a single file, "scenario
-// FILE: ..." for several); a bad file is reported on err before anything runs and is not played.
-// Returns the worst of the files: 0 when every check held, 1 when one failed (or a screenshot, the
-// GIF, the lines or the report could not be written), 2 for a file that cannot be read or has a
-// bad line.
+// Runs the files one after another, each from power-up, each with its student if it has one. Writes
+// one line per failed check and a summary line per file to out ("scenario: N passed, M failed" for
+// a single file, "scenario FILE: ..." for several); a bad file is reported on err before anything
+// runs and is not played. Returns the worst of the files: 0 when every check held, 1 when one
+// failed (or a screenshot, the GIF, the lines or the report could not be written), 2 for a file
+// that cannot be read or has a bad line.
 int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessOptions& options,
                  std::ostream& out, std::ostream& err);
 int run_headless(const std::string& scenario_path, const HeadlessOptions& options,

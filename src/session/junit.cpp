@@ -69,10 +69,17 @@ std::string suite_start(const RunRecord& run, std::size_t tests, int failures, i
            attribute("hostname", hostname) + ">\n";
 }
 
+// Which student a lesson was played with: one lesson may be in a report once per student.
+std::string properties(const RunRecord& run) {
+    if (run.student.empty()) return {};
+    return "    <properties>\n      <property" + attribute("name", "student") +
+           attribute("value", run.student) + "/>\n    </properties>\n";
+}
+
 void add_suite(std::string& xml, const RunRecord& run, const std::string& hostname) {
     const std::string file = xml_text(run.file);
     if (!run.error.empty()) {
-        xml += suite_start(run, 1, 0, 1, hostname);
+        xml += suite_start(run, 1, 0, 1, hostname) + properties(run);
         xml += "    <testcase name=\"" + file + "\" classname=\"" + file + "\" time=\"0.000\">\n";
         xml += "      <error" + attribute("message", run.error) + attribute("type", "bad file") +
                "/>\n";
@@ -82,7 +89,7 @@ void add_suite(std::string& xml, const RunRecord& run, const std::string& hostna
     const auto& checks = run.report.checks;
     int failures = 0;
     for (const CheckResult& c : checks) failures += c.passed ? 0 : 1;
-    xml += suite_start(run, checks.size(), failures, 0, hostname);
+    xml += suite_start(run, checks.size(), failures, 0, hostname) + properties(run);
     for (const CheckResult& c : checks) {
         const std::string name =
             file + ":" + std::to_string(c.line) + " " + std::string(verb_name(c.verb));

@@ -17,6 +17,7 @@ struct RunRecord {
     CheckReport report;
     SimTime took = 0;       // simulated time the run lasted
     std::time_t began = 0;  // when the run began (a file not played: when it was read)
+    std::string student;    // the student's file played beside the lesson, if any
 };
 
 // The report as XML text, as strict readers want it: every suite with its counts, its simulated

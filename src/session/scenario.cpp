@@ -58,6 +58,11 @@ void Step::set_region(const Region& region) {
     detail().region = region;
 }
 
+void Step::set_anchor(int line) {
+    if (line == 0 && !detail_) return;
+    detail().anchor = line;
+}
+
 Step::Detail& Step::detail() {
     if (!detail_) detail_ = std::make_unique<Detail>();
     return *detail_;
@@ -237,14 +242,19 @@ std::string escape_hashes(std::string_view text) {
 
 class LineParser {
   public:
-    LineParser(int line, SimTime previous) : line_(line), previous_(previous) {}
+    LineParser(int line, SimTime previous, ScenarioReader::Kind kind)
+        : line_(line), previous_(previous), kind_(kind) {}
 
     // Fills step from the line (already without its comment and outer blanks).
     std::optional<ParseError> parse(std::string_view text, Step& step) {
         step.line = line_;
         std::string_view rest = text;
         const std::string_view time = next_field(rest);
-        if (auto e = parse_time(time, step.time)) return e;
+        if (time == "after") {
+            if (auto e = parse_after(rest, step)) return e;
+        } else if (auto e = parse_time(time, step.time)) {
+            return e;
+        }
         const std::string_view verb = next_field(rest);
         if (verb.empty()) return fail("a step needs a verb after its time");
         // A text starts after the one blank that ends the verb: further blanks are part of it.
@@ -299,6 +309,32 @@ class LineParser {
             return fail("time " + printable(text) + " goes back: the step before is at " +
                         format_time(previous_));
         }
+        return std::nullopt;
+    }
+
+    // "after LINE +D": D seconds after the lesson reached its step on LINE. Such a step keeps no
+    // order with the plain times around it, which the lesson's waits move apart.
+    std::optional<ParseError> parse_after(std::string_view& rest, Step& step) const {
+        if (kind_ != ScenarioReader::Kind::student) {
+            return fail(
+                "\"after LINE +S\" times a student's input from a step of its lesson, and only "
+                "a student's file may use it; a scenario's times count from the start of the run");
+        }
+        const char* usage = "write after LINE +S VERB ..., e.g. after 12 +2 key push";
+        const std::string_view line = next_field(rest);
+        constexpr std::uint64_t most_lines = 1'000'000'000;
+        const auto anchor = whole_number(line, most_lines);
+        if (!anchor || *anchor == 0) {
+            return fail("after needs the lesson's line, a whole number from 1, not " +
+                        quoted(line) + ": " + usage);
+        }
+        const std::string_view offset = next_field(rest);
+        if (offset.empty() || offset.front() != '+') {
+            return fail("after " + std::string(line) + " needs the seconds after it, as +S, not " +
+                        quoted(offset) + ": " + usage);
+        }
+        if (auto e = parse_seconds(offset.substr(1), step.time, "offset")) return e;
+        step.set_anchor(static_cast<int>(*anchor));
         return std::nullopt;
     }
 
@@ -643,6 +679,7 @@ class LineParser {
 
     int line_;
     SimTime previous_;
+    ScenarioReader::Kind kind_;
 };
 
 }  // namespace
@@ -714,8 +751,8 @@ std::optional<ParseError> ScenarioReader::read_line(std::string_view row,
     row = trim(row);
     if (row.empty()) return std::nullopt;
     Step step;
-    if (auto e = LineParser(line_, previous_).parse(row, step)) return e;
-    previous_ = step.time;
+    if (auto e = LineParser(line_, previous_, kind_).parse(row, step)) return e;
+    if (step.anchor() == 0) previous_ = step.time;
     steps.push_back(std::move(step));
     return std::nullopt;
 }
@@ -729,9 +766,9 @@ void for_each_line(std::string_view text, const std::function<bool(std::string_v
     }
 }
 
-ParseResult parse_scenario(std::string_view text) {
+ParseResult parse_scenario(std::string_view text, ScenarioReader::Kind kind) {
     ParseResult result;
-    ScenarioReader reader;
+    ScenarioReader reader(kind);
     for_each_line(text, [&](std::string_view row) {
         result.error = reader.read_line(row, result.steps);
         return !result.error;
@@ -837,7 +874,9 @@ std::string within_text(SimTime within) {
 }  // namespace
 
 std::string format_step(const Step& step) {
-    std::string s = format_time(step.time) + " ";
+    std::string s = step.anchor() == 0 ? format_time(step.time) + " "
+                                       : "after " + std::to_string(step.anchor()) + " +" +
+                                             format_time(step.time) + " ";
     const auto on_off = [](bool on) { return on ? "on" : "off"; };
     const std::string over = step.over > 0 ? " over " + format_time(step.over) : "";
     switch (step.verb) {

@@ -120,6 +120,10 @@ class Step {
     void set_region(const Region& region);
     int picture() const { return detail_ ? detail_->picture : -1; }
     void set_picture(int picture) { detail().picture = picture; }
+    // A student's step written "after LINE +D": the line of the lesson it counts from, 0 for a
+    // step of a plain time. Until the lesson reaches that line, time holds D.
+    int anchor() const { return detail_ ? detail_->anchor : 0; }
+    void set_anchor(int line);
 
     bool is_input() const { return verb <= Verb::airspeed; }
     // Inputs and captions: what a recording keeps so that its replay shows the same.
@@ -146,6 +150,7 @@ class Step {
         std::string text;
         Region region;
         int picture = -1;
+        int anchor = 0;
     };
     Detail& detail();
 
@@ -170,12 +175,19 @@ inline constexpr std::size_t SCENARIO_LINE_MAX_BYTES = 4096;
 // ever being held whole.
 class ScenarioReader {
   public:
+    // A student's file may also time a step from a line of its lesson ("after 12 +2 key push");
+    // a lesson's own times all count from the start of the run.
+    enum class Kind : std::uint8_t { scenario, student };
+    ScenarioReader() = default;
+    explicit ScenarioReader(Kind kind) : kind_(kind) {}
+
     // The next line, without its '\n'; a step it holds is added to steps. The first bad line's
     // error; the reading ends there.
     std::optional<ParseError> read_line(std::string_view row, std::vector<Step>& steps);
     int lines_read() const { return line_; }
 
   private:
+    Kind kind_ = Kind::scenario;
     int line_ = 0;
     SimTime previous_ = 0;
 };
@@ -188,7 +200,8 @@ void for_each_line(std::string_view text, const std::function<bool(std::string_v
 // order mark at the start, CRLF line ends, tabs and runs of blanks between fields, trailing zeros
 // after the tenths ("2.50"), leading zeros ("007"). Refused: signs, exponents, a bare "." or
 // ".5", and anything that is not a plain decimal number.
-ParseResult parse_scenario(std::string_view text);
+ParseResult parse_scenario(std::string_view text,
+                           ScenarioReader::Kind kind = ScenarioReader::Kind::scenario);
 
 // The length of the well-formed UTF-8 sequence of two to four bytes at s[i], or 0: no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.
@@ -213,7 +226,8 @@ std::string_view lamp_name(LampState state);
 
 // "12.3" for 12300 ms, "5" for 5000: the shortest text the parser reads back as the same time.
 std::string format_time(SimTime ms);
-// The step as one line of the format, as a recorder writes it ("12.3 key push").
+// The step as one line of the format, as a recorder writes it ("12.3 key push"; a student's
+// step timed from its lesson as "after 12 +2 key push").
 std::string format_step(const Step& step);
 
 // Step builders for inputs, used by the recorder and by hosts that turn controls into steps.

@@ -1,5 +1,6 @@
 #include "session/script_loader.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "session/picture.h"
@@ -29,7 +30,9 @@ Result<std::vector<Step>> parse(const std::string& path, std::string_view text) 
 // A file of any length, a line at a time. The lines are counted first, so that the steps are
 // held in one allocation of their size rather than in a vector doubled past it (a recording of a
 // million lines would otherwise need half as much again while it grows).
-Result<std::vector<Step>> read_and_parse(const std::string& path, RunFiles& files) {
+Result<std::vector<Step>> read_and_parse(
+    const std::string& path, RunFiles& files,
+    ScenarioReader::Kind kind = ScenarioReader::Kind::scenario) {
     std::size_t lines = 0;
     const Status counted = files.read_lines(path, SCENARIO_LINE_MAX_BYTES, [&](std::string_view) {
         ++lines;
@@ -38,7 +41,7 @@ Result<std::vector<Step>> read_and_parse(const std::string& path, RunFiles& file
     if (!counted) return failure(printable(path) + ": " + counted.error());
     std::vector<Step> steps;
     steps.reserve(lines);
-    ScenarioReader reader;
+    ScenarioReader reader(kind);
     std::optional<ParseError> bad;
     const Status read =
         files.read_lines(path, SCENARIO_LINE_MAX_BYTES, [&](std::string_view line) -> Status {
@@ -99,7 +102,7 @@ Result<Script> load_script(const std::string& path, RunFiles& files) {
 }
 
 Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files) {
-    auto steps = read_and_parse(path, files);
+    auto steps = read_and_parse(path, files, ScenarioReader::Kind::student);
     if (!steps) return steps;
     for (const Step& step : *steps) {
         if (step.is_input()) continue;
@@ -109,6 +112,36 @@ Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files)
                        std::string(verb_name(step.verb)));
     }
     return steps;
+}
+
+Status pair_student(Script& lesson, const std::string& student_path, std::vector<Step> student) {
+    for (const Step& step : student) {
+        const int anchor = step.anchor();
+        if (anchor == 0) continue;
+        const auto reached = std::find_if(lesson.steps.begin(), lesson.steps.end(),
+                                          [&](const Step& s) { return s.line >= anchor; });
+        const std::string where = at_line(student_path, step.line) + "after " +
+                                  std::to_string(anchor) + ": " + printable(lesson.name);
+        if (reached == lesson.steps.end()) {
+            return failure(where + " has no line " + std::to_string(anchor) +
+                           (lesson.steps.empty() ? ": it holds no step"
+                                                 : ": its last step is on line " +
+                                                       std::to_string(lesson.steps.back().line)));
+        }
+        if (reached->line != anchor) {
+            return failure(where + ":" + std::to_string(anchor) +
+                           " holds no step (a blank line or a comment), so it is not a say or a "
+                           "wait");
+        }
+        if (reached->verb != Verb::say && !reached->is_wait()) {
+            return failure(where + ":" + std::to_string(anchor) + " is " +
+                           std::string(verb_name(reached->verb)) +
+                           ", not a say or a wait: a student's step counts from when the lesson "
+                           "showed a caption or began to wait");
+        }
+    }
+    lesson.by_hand = std::move(student);
+    return {};
 }
 
 }  // namespace kv20::session

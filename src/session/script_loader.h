@@ -22,7 +22,11 @@ std::string folder_of(const std::string& path);
 Result<Script> load_script(const std::string& path, RunFiles& files);
 // The same for a text already read (its pictures are still read through files).
 Result<Script> load_script_text(const std::string& path, std::string_view text, RunFiles& files);
-// A student's file for a lesson: inputs only, which the run gives as by hand.
+// A student's file for a lesson: inputs only, which the run gives as by hand. A step may be timed
+// from a line of the lesson ("after 12 +2 key push"); pair_student checks that line.
 Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files);
+// Gives the lesson the student's inputs, once every step timed "after LINE" names a line of the
+// lesson that holds a say or a wait: "STUDENT:LINE: after N: LESSON:N is ..., not a say or a wait".
+Status pair_student(Script& lesson, const std::string& student_path, std::vector<Step> student);
 
 }  // namespace kv20::session

@@ -58,11 +58,15 @@ bool shows_at_place(const LcdFrame& frame, const Step& step, TextLook look) {
 }  // namespace
 
 Session::Session(SessionTarget& target, RunFiles& files, Script script)
-    : target_(target),
-      files_(files),
-      script_(std::move(script)),
-      queue_(std::move(script_.steps)),
-      live_(std::move(script_.by_hand)) {}
+    : target_(target), files_(files), script_(std::move(script)), queue_(std::move(script_.steps)) {
+    std::vector<Step> by_hand;
+    for (Step& step : script_.by_hand)
+        (step.anchor() == 0 ? by_hand : after_lesson_).push_back(std::move(step));
+    script_.by_hand.clear();
+    live_ = StepQueue(std::move(by_hand));
+    std::stable_sort(after_lesson_.begin(), after_lesson_.end(),
+                     [](const Step& a, const Step& b) { return a.anchor() < b.anchor(); });
+}
 
 void StepQueue::pop_front() {
     ++head_;
@@ -90,6 +94,13 @@ Step* StepQueue::last_until(SimTime t) {
 void StepQueue::insert_in_time(Step step) {
     const auto later = after(step.time);
     steps_.insert(later, std::move(step));
+}
+
+void StepQueue::insert_in_file_order(Step step) {
+    auto at = std::lower_bound(begin(), end(), step.time,
+                               [](const Step& s, SimTime t) { return s.time < t; });
+    while (at != end() && at->time == step.time && at->line != 0 && at->line <= step.line) ++at;
+    steps_.insert(at, std::move(step));
 }
 
 void Session::end_splash_frame() {
@@ -182,6 +193,7 @@ void Session::give_from(Source source) {
         case Source::ramp:
             return give_ramp_setting();
         case Source::file:
+            reach(queue_.front());
             if (queue_.front().is_wait()) return look_for_wait();
             break;
         case Source::live:
@@ -226,6 +238,25 @@ void Session::give_ramp_setting() {
     if (reading == target_.sensor_reading()) return;
     if (target_.powered()) resting_ = false;
     target_.slide(reading);
+}
+
+// The lesson has reached a step: a caption shows, or a wait begins to look. The student's inputs
+// timed from its line are due from its time on, which the waits before it have moved.
+void Session::reach(const Step& lesson_step) {
+    if (lesson_step.verb != Verb::say && !lesson_step.is_wait()) return;
+    while (after_next_ < after_lesson_.size() &&
+           after_lesson_[after_next_].anchor() <= lesson_step.line) {
+        Step step = std::move(after_lesson_[after_next_++]);
+        // A line the lesson passed without a say or a wait there was refused before the run.
+        if (step.anchor() < lesson_step.line) continue;
+        step.time = std::min(lesson_step.time + step.time, MAX_TIME_MS);
+        step.set_anchor(0);
+        live_.insert_in_file_order(std::move(step));
+    }
+    if (after_next_ == after_lesson_.size()) {
+        after_lesson_.clear();
+        after_next_ = 0;
+    }
 }
 
 // --- Waits: the file stands still until the LCD shows it, then goes on as late as it waited. ---

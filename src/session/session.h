@@ -52,7 +52,8 @@ struct Script {
     std::vector<Step> steps;
     std::vector<LcdFrame> pictures;  // Step::picture indexes these
     // Inputs given as by hand at their times (a student's part in a lesson): a wait does not hold
-    // them back, and they do not move when it ends.
+    // them back, and they do not move when it ends. One timed "after LINE +D" is due D after the
+    // lesson reaches its step on LINE (a say or a wait), so it follows the lesson's waits.
     std::vector<Step> by_hand;
 };
 
@@ -91,6 +92,9 @@ class StepQueue {
     void pop_front();
     // After every step of its time or earlier.
     void insert_in_time(Step step);
+    // After every step of an earlier time, and of its time from its line of the file or before;
+    // before those of its time from later lines (or given live, line 0).
+    void insert_in_file_order(Step step);
     // The waiting step a step of time t would be inserted right after, or null when none.
     Step* last_until(SimTime t);
     // Drops the steps from first on.
@@ -195,6 +199,7 @@ class Session {
     void give_ramp_setting();
     void start_ramp(const Step& step);
     void look_for_wait();
+    void reach(const Step& lesson_step);
     void drop_beyond_longest_run();
     bool wait_met(const Step& wait) const;
     void give(const Step& step);
@@ -213,6 +218,10 @@ class Session {
     Script script_;
     StepQueue queue_;
     StepQueue live_;  // inputs given by hand: a wait does not hold them back
+    // Inputs by hand timed from a line of the lesson, by that line and then in file order: each
+    // joins live_ once the lesson reaches its line.
+    std::vector<Step> after_lesson_;
+    std::size_t after_next_ = 0;
     CheckReport report_;
     SimTime now_ = 0;
     bool resting_ = false;

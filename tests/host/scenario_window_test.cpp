@@ -93,6 +93,7 @@ class ScenarioWindowTest : public QObject {
     void a_lesson_made_in_the_window_passes_with_its_student();
     void command_line_data();
     void command_line();
+    void students_pair_with_the_run_before_them();
     void headless_program_exit_codes();
     void arguments_keep_their_bytes();
     void a_file_name_outside_utf8_is_opened();
@@ -314,7 +315,7 @@ void ScenarioWindowTest::command_line_data() {
         "--gif-scale needs --gif");
     row("two runs in the window", {"--run", "a", "--run", "b"}, 2, "several need --headless");
     row("two runs, one gif", {"--run", "a", "--run", "b", "--headless", "--gif", "g"}, 2,
-        "go with one --run");
+        "--gif goes with one --run.");
     row("report in the window", {"--run", "a", "--report", "r.xml"}, 2,
         "need --headless and --run");
     row("student in the window", {"--run", "a", "--student", "s"}, 2, "need --headless and --run");
@@ -344,6 +345,48 @@ void ScenarioWindowTest::command_line() {
     QCOMPARE(result.exit_code, code);
     QCOMPARE(result.done, code != 0);
     QVERIFY2(result.message.contains(says), qPrintable(result.message));
+}
+
+// A --student goes with the --run just before it; one with no --run before it, or a second after
+// one --run, is a mistake on the command line.
+void ScenarioWindowTest::students_pair_with_the_run_before_them() {
+    const struct {
+        QStringList arguments;
+        std::vector<std::string> students;  // each run's, when accepted
+        const char* says;                   // the mistake, when refused
+    } cases[] = {
+        {{"--run", "a", "--headless", "--student", "s"}, {"s"}, ""},
+        {{"--headless", "--run", "a", "--student", "s", "--run", "b", "--run", "c", "--student",
+          "t", "--report", "r.xml"},
+         {"s", "", "t"},
+         ""},
+        {{"--run", "a", "--run", "b", "--headless"}, {"", ""}, ""},
+        {{"--run=a", "--student=s", "--headless"}, {"s"}, ""},
+        {{"--student", "s", "--run", "a", "--headless"},
+         {},
+         "--student 's' has no --run before it: write it after the --run of its lesson."},
+        {{"--headless", "--run", "a", "--student", "s", "--student", "t"},
+         {},
+         "--run 'a' has two students, 's' and 't': each --student goes with the --run just "
+         "before it."},
+        {{"--run", "a", "--student", "s", "--run", "b", "--student", "t", "--student", "u",
+          "--headless"},
+         {},
+         "--run 'b' has two students, 't' and 'u'"},
+    };
+    for (const auto& c : cases) {
+        const CommandLineResult result =
+            parse_command_line(QStringList{QStringLiteral("kv20")} + c.arguments);
+        const QString what = c.arguments.join(QLatin1Char(' '));
+        if (*c.says == '\0') {
+            QVERIFY2(!result.done, qPrintable(what + ": " + result.message));
+            QVERIFY2(result.options.student_files == c.students, qPrintable(what));
+            continue;
+        }
+        QCOMPARE(result.exit_code, EXIT_USAGE);
+        QVERIFY2(result.message.contains(QString::fromLatin1(c.says)),
+                 qPrintable(what + ": " + result.message));
+    }
 }
 
 // The program itself, without a display: the exit codes and the summary line of a headless run.

@@ -132,7 +132,7 @@ std::vector<OutputKind> output_kinds() {
          [](const std::string& bytes) { return bytes == whole; }},
         {"JUnit report",
          [](const std::string& path) {
-             return write_junit(path, {RunRecord{"first.scenario", {}, {}, 1200, 0}});
+             return write_junit(path, {RunRecord{"first.scenario", {}, {}, 1200, 0, {}}});
          },
          [](const std::string& bytes) {
              return bytes.starts_with("<?xml") &&

@@ -5,7 +5,8 @@ Runs three small scenarios (one that holds, one that fails, one with a bad line)
 then checks the report against the strict schema with xmllint and reads it with junitparser, as a
 CI tool would: counts, simulated times, the moment the run began, the machine, and each failure's
 type and message. The schema must also refuse a report that lacks what it requires, or it checks
-nothing.
+nothing. A course of lessons, each with its own student after it, gives one report; a student
+with no lesson before it, or a second after one lesson, is refused.
 
 usage: junit_report_check.py RUNNER SCHEMA
 """
@@ -109,6 +110,7 @@ def main(runner, schema):
         expect("bad.scenario:2: within needs a time above 0 after it" in message, message)
 
     forbidden_characters(runner, schema, folder)
+    course(runner, schema, folder)
 
     for p in problems:
         print("junit_report_check: " + p, file=sys.stderr)
@@ -149,6 +151,56 @@ def forbidden_characters(runner, schema, folder):
         except Exception as e:  # a report a CI tool cannot read at all
             expect(False, f"{what}: junitparser cannot read the report: {e}")
         scenario.unlink()
+
+
+def course(runner, schema, folder):
+    """Each --student goes with the lesson just before it; all of them in one report."""
+    lesson = folder / "menu.scenario"
+    lesson.write_text("0 on\n3 say Push the knob.\n3 wait-text EXIT within 20\n")
+    quick = folder / "quick.student"
+    quick.write_text("after 2 +1 key push\n")
+    slow = folder / "slow.student"
+    slow.write_text("after 2 +15 key push\n")
+    nobody = folder / "nobody.scenario"
+    nobody.write_text("0 on\n3 expect-text mph\n")
+    report = folder / "course.xml"
+    run = subprocess.run([runner, str(lesson), "--student", str(quick), str(nobody), str(lesson),
+                          "--student", str(slow), "--report", str(report)],
+                         capture_output=True, text=True)
+    expect(run.returncode == 0, f"course: exit {run.returncode}: {run.stdout}{run.stderr}")
+    code, errors = validate(schema, report)
+    expect(code == 0, f"course: the strict schema refuses the report:\n{errors}")
+    suites = list(JUnitXml.fromfile(str(report)))
+    # lesson, its student (none: ""), tests, failures, the wait's seconds
+    expected = [("menu.scenario", "quick.student", 1, 0, 1.0),
+                ("nobody.scenario", "", 1, 0, 0.0),
+                ("menu.scenario", "slow.student", 1, 0, 15.0)]
+    got = []
+    for suite in suites:
+        student = [p.value for p in suite.properties() if p.name == "student"]
+        cases = list(suite)
+        got.append((pathlib.Path(suite.name).name,
+                    pathlib.Path(student[0]).name if student else "",
+                    suite.tests, suite.failures, cases[0].time if cases else None))
+    expect(got == expected, f"course: suites {got}")
+
+    for name in ("quick.student", "slow.student", "course.xml", "nobody.scenario",
+                 "menu.scenario"):
+        (folder / name).unlink(missing_ok=True)
+
+    # The mistakes: the runner names them, exits 2 and plays nothing.
+    for arguments, says in [
+        (["--student", "s.student", "a.scenario"],
+         'kv20_scenario: --student "s.student" has no FILE before it: write it after its lesson'),
+        (["a.scenario", "--student", "s.student", "--student", "t.student"],
+         'kv20_scenario: "a.scenario" has two students, "s.student" and "t.student": each '
+         "--student goes with the FILE just before it"),
+        (["a.scenario", "--student", ""], "kv20_scenario: --student needs a file name"),
+    ]:
+        run = subprocess.run([runner, *arguments], capture_output=True, text=True)
+        expect(run.returncode == 2, f"{arguments}: exit {run.returncode}")
+        expect(run.stderr.startswith(says + "\n"), f"{arguments}: said {run.stderr!r}")
+        expect(run.stdout == "", f"{arguments}: played {run.stdout!r}")
 
 
 if __name__ == "__main__":

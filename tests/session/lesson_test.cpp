@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "measure/sensor_reading.h"
@@ -474,18 +475,243 @@ TEST(Headless, AJUnitReportWithOneCasePerCheck) {
 TEST(Headless, AStudentsFileMustHoldInputsOnly) {
     TempFolder dir;
     HeadlessOptions options;
-    options.student_path = dir.write("s.student", "5 key push\n6 expect-lamp dark\n");
+    options.student_paths = {dir.write("s.student", "5 key push\n6 expect-lamp dark\n")};
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n"), options, out, err), EXIT_BAD_FILE);
-    EXPECT_EQ(err.str(), options.student_path +
+    EXPECT_EQ(err.str(), options.student_paths[0] +
                              ":2: a student's file holds only inputs (on, off, key, switch, "
                              "sensor, airspeed), not expect-lamp\n");
-    options.student_path = dir.write("s.student", "5 key push\n");
+    options.student_paths = {dir.write("s.student", "5 key push\n")};
     std::ostringstream out2, err2;
     EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n3 wait-text MAIN MENU within 10\n"),
                            options, out2, err2),
               EXIT_ALL_HELD)
         << out2.str();
+}
+
+// A student's step may count from a line of its lesson, "after LINE +D", and is written back so.
+TEST(Students, AStepAfterALineOfTheLessonReadsBackAsWritten) {
+    const struct {
+        const char* text;
+        int anchor;
+        SimTime time;  // D until the lesson reaches the line
+    } cases[] = {
+        {"after 12 +2 key push", 12, 2000},
+        {"after 3 +0 switch calibrate on", 3, 0},
+        {"after 7 +0.5 airspeed 90 mph over 10", 7, 500},
+        {"4 key cw", 0, 4000},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = parse_scenario(c.text, ScenarioReader::Kind::student);
+        ASSERT_FALSE(parsed.error) << c.text << ": " << parsed.error->what;
+        ASSERT_EQ(parsed.steps.size(), 1u) << c.text;
+        const Step& step = parsed.steps[0];
+        EXPECT_EQ(step.anchor(), c.anchor) << c.text;
+        EXPECT_EQ(step.time, c.time) << c.text;
+        EXPECT_EQ(format_step(step), c.text);
+        const Step copy = step;
+        EXPECT_EQ(format_step(copy), c.text);
+    }
+    // Steps after a line keep no order with the plain times around them.
+    const ParseResult mixed = parse_scenario("9 key push\nafter 2 +1 key cw\n9 key push\n",
+                                             ScenarioReader::Kind::student);
+    EXPECT_FALSE(mixed.error);
+    EXPECT_EQ(mixed.steps.size(), 3u);
+}
+
+TEST(Students, ABadAfterIsTheLineAndWhatIsWrong) {
+    using Kind = ScenarioReader::Kind;
+    const struct {
+        const char* text;
+        Kind kind;
+        const char* says;
+    } cases[] = {
+        {"0 on\nafter 1 +2 key push\n", Kind::scenario,
+         "\"after LINE +S\" times a student's input from a step of its lesson, and only a "
+         "student's file may use it; a scenario's times count from the start of the run"},
+        {"after 0 +2 key push\n", Kind::student,
+         "after needs the lesson's line, a whole number from 1, not \"0\": write after LINE +S "
+         "VERB ..., e.g. after 12 +2 key push"},
+        {"after x +2 key push\n", Kind::student, "after needs the lesson's line"},
+        {"after 3 2 key push\n", Kind::student,
+         "after 3 needs the seconds after it, as +S, not \"2\""},
+        {"after 3\n", Kind::student, "after 3 needs the seconds after it, as +S, not \"\""},
+        {"after 3 +0.25 key push\n", Kind::student, "offset \"0.25\" is not a multiple of 0.1 s"},
+        {"after 3 +-1 key push\n", Kind::student, "bad offset \"-1\""},
+        {"after 3 +2\n", Kind::student, "a step needs a verb after its time"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = parse_scenario(c.text, c.kind);
+        ASSERT_TRUE(parsed.error) << c.text;
+        EXPECT_EQ(parsed.error->line, std::string(c.text).starts_with("0 on") ? 2 : 1) << c.text;
+        EXPECT_EQ(parsed.error->what.substr(0, std::string(c.says).size()), c.says)
+            << parsed.error->what;
+    }
+}
+
+std::vector<Step> student_of(const std::string& text) {
+    ParseResult parsed = parse_scenario(text, ScenarioReader::Kind::student);
+    EXPECT_FALSE(parsed.error) << text;
+    return std::move(parsed.steps);
+}
+
+// The lesson waits for the airspeed before it lets the student into the menu; how long that takes
+// depends on the ramp. NAME is the lesson's ramp time.
+std::string lesson_with_a_ramp(const std::string& ramp) {
+    return "0 on\n"  // 1
+           "3 airspeed 70 mph over " +
+           ramp +
+           "\n"                                                           // 2
+           "3 say Wait for 70 mph.\n"                                     // 3
+           "3 wait-text 70 within 60\n"                                   // 4
+           "3 say Push the knob to open the main menu.\n"                 // 5
+           "3 wait-text EXIT within 60\n"                                 // 6
+           "3 say Turn one step clockwise to FLIGHT LOG, and push it.\n"  // 7
+           "3 wait-text VIEW LOG within 10\n";                            // 8
+}
+
+// A student written after the lesson's lines follows its waits; the same inputs at the plain
+// times they came to in one run are right for that run only.
+TEST(Students, AStudentAfterTheLessonsLinesFollowsItsWaits) {
+    const std::string relative = "after 5 +2 key push\nafter 7 +1 key cw\nafter 7 +2 key push\n";
+    const auto play = [](const std::string& lesson, std::vector<Step> student) {
+        Played run(script_of(lesson, std::move(student)));
+        run.play();
+        std::string keys;
+        for (const std::string& s : run.inputs())
+            if (s.find(" key ") != std::string::npos) keys += s + "\n";
+        return std::tuple{run.session.report().passed, run.session.report().failed, keys};
+    };
+    const auto [fast_passed, fast_failed, plain] =
+        play(lesson_with_a_ramp("5"), student_of(relative));
+    EXPECT_EQ(fast_passed, 3);
+    EXPECT_EQ(fast_failed, 0);
+    // The keys come at their plain times, each D after the lesson reached its line.
+    ASSERT_EQ(std::count(plain.begin(), plain.end(), '\n'), 3) << plain;
+
+    // The plain times written down from that run hold for that run ...
+    const auto [same_passed, same_failed, same_keys] =
+        play(lesson_with_a_ramp("5"), student_of(plain));
+    EXPECT_EQ(same_failed, 0);
+    EXPECT_EQ(same_keys, plain);
+    // ... but not once the first wait takes longer: the knob is pushed before the lesson got there.
+    const auto [slow_plain_passed, slow_plain_failed, slow_plain_keys] =
+        play(lesson_with_a_ramp("30"), student_of(plain));
+    EXPECT_GE(slow_plain_failed, 1) << slow_plain_keys;
+    // After the lesson's lines, the student waits for it.
+    const auto [slow_passed, slow_failed, slow_keys] =
+        play(lesson_with_a_ramp("30"), student_of(relative));
+    EXPECT_EQ(slow_passed, 3) << slow_keys;
+    EXPECT_EQ(slow_failed, 0) << slow_keys;
+    EXPECT_NE(slow_keys, plain);
+}
+
+// Inputs of one file at the same time keep the file's order, however they were timed.
+TEST(Students, InputsOfOneTimeKeepTheFilesOrder) {
+    const std::string lesson = "0 on\n3 say Turn and push.\n";
+    const struct {
+        const char* student;
+        std::vector<std::string> inputs;
+    } cases[] = {
+        {"after 2 +2 key cw\n5 key push\n",
+         {"0 on", "3 say Turn and push.", "5 key cw", "5 key push"}},
+        {"5 key push\nafter 2 +2 key cw\n",
+         {"0 on", "3 say Turn and push.", "5 key push", "5 key cw"}},
+        {"after 2 +2 key cw\nafter 2 +2 key push\n",
+         {"0 on", "3 say Turn and push.", "5 key cw", "5 key push"}},
+        {"after 2 +0 key f1\n", {"0 on", "3 say Turn and push.", "3 key f1"}},
+    };
+    for (const auto& c : cases) {
+        Played run(script_of(lesson, student_of(c.student)));
+        run.play();
+        EXPECT_EQ(run.inputs(), c.inputs) << c.student;
+    }
+}
+
+// A step after a line that is not a say or a wait is refused before anything runs, naming both
+// files' lines.
+TEST(Students, AfterALineThatIsNoSayNorWaitIsRefusedBeforeTheRun) {
+    TempFolder dir;
+    const std::string lesson = dir.write("a.scenario",
+                                         "0 on\n"
+                                         "3 say Push the knob.\n"
+                                         "# the menu\n"
+                                         "3 wait-text EXIT within 20\n"
+                                         "3 expect-lamp dark\n");
+    const struct {
+        const char* student;
+        std::string says;
+    } cases[] = {
+        {"5 key push\nafter 1 +2 key cw\n",
+         ":2: after 1: " + lesson +
+             ":1 is on, not a say or a wait: a student's step counts from when the lesson "
+             "showed a caption or began to wait\n"},
+        {"after 5 +2 key push\n",
+         ":1: after 5: " + lesson + ":5 is expect-lamp, not a say or a wait"},
+        {"after 3 +2 key push\n",
+         ":1: after 3: " + lesson +
+             ":3 holds no step (a blank line or a comment), so it is not a "
+             "say or a wait\n"},
+        {"after 40 +2 key push\n",
+         ":1: after 40: " + lesson + " has no line 40: its last step is on line 5\n"},
+    };
+    for (const auto& c : cases) {
+        HeadlessOptions options;
+        options.student_paths = {dir.write("s.student", c.student)};
+        std::ostringstream out, err;
+        EXPECT_EQ(run_headless(lesson, options, out, err), EXIT_BAD_FILE) << c.student;
+        EXPECT_EQ(err.str().substr(0, options.student_paths[0].size() + c.says.size()),
+                  options.student_paths[0] + c.says);
+        EXPECT_EQ(out.str(), "") << c.student;
+    }
+    // A line that is a say or a wait is fine, and the student meets the wait.
+    HeadlessOptions options;
+    options.student_paths = {dir.write("s.student", "after 2 +1 key push\n")};
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(lesson, options, out, err), EXIT_ALL_HELD) << out.str() << err.str();
+}
+
+// Each lesson of a course with its own student (or none), in one call and one report.
+TEST(Students, EachLessonWithItsOwnStudentInOneReport) {
+    TempFolder dir;
+    const std::string menu =
+        dir.write("menu.scenario", "0 on\n3 say Push the knob.\n3 wait-text EXIT within 20\n");
+    const std::string pushes = dir.write("push.student", "after 2 +1 key push\n");
+    const std::string slow = dir.write("slow.student", "after 2 +10 key push\n");
+    HeadlessOptions options;
+    options.student_paths = {pushes, "", slow};
+    options.report_path = dir.path("report.xml");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(std::vector<std::string>{menu, menu, menu}, options, out, err),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    std::vector<std::string> summaries;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("scenario ")) summaries.push_back(line);
+    const std::vector<std::string> expected = {"scenario " + menu + ": 1 passed, 0 failed",
+                                               "scenario " + menu + ": 0 passed, 1 failed",
+                                               "scenario " + menu + ": 1 passed, 0 failed"};
+    EXPECT_EQ(summaries, expected) << out.str();
+    // Each suite names its student; the slow one's wait took the 10 s it waited for the knob.
+    const std::string xml = dir.read("report.xml");
+    const auto property = [&](const std::string& student) {
+        return xml.find("    <properties>\n      <property name=\"student\" value=\"" + student +
+                        "\"/>\n    </properties>\n");
+    };
+    EXPECT_NE(property(pushes), std::string::npos) << xml;
+    EXPECT_NE(property(slow), std::string::npos) << xml;
+    EXPECT_LT(property(pushes), property(slow));
+    // The run without a student has none.
+    std::size_t properties = 0;
+    for (auto at = xml.find("<properties>"); at != std::string::npos;
+         at = xml.find("<properties>", at + 1))
+        ++properties;
+    EXPECT_EQ(properties, 2u) << xml;
+    EXPECT_NE(
+        xml.find(":3 wait-text\" classname=\"" + menu + "\" time=\"10.000\"/>", property(slow)),
+        std::string::npos)
+        << xml;
 }
 
 std::string long_words() {

@@ -128,7 +128,7 @@ TEST(WholeFile, ARunRefusesEveryFileItCannotTakeAndNamesIt) {
     };
     for (const auto& c : cases) {
         HeadlessOptions options;
-        options.student_path = c.student;
+        options.student_paths = {c.student};
         std::ostringstream out, err;
         EXPECT_EQ(run_headless(c.run, options, out, err), EXIT_BAD_FILE) << c.says;
         EXPECT_EQ(err.str(), c.says);
