@@ -312,14 +312,27 @@ void LessonMaker::choose_waits() {
 }
 
 std::string LessonMaker::lesson_text() const {
+    return lesson_text_with(nullptr);
+}
+
+// The lesson, and where each of its captions and waits stands in it (its line and time), for the
+// student's steps written after them.
+std::string LessonMaker::lesson_text_with(std::vector<Landmark>* landmarks) const {
     const std::string student = file_name(student_file_name(path_));
     std::string text = "# A lesson made by doing it: " + file_stem(path_) + ".\n";
     text += "#\n";
     text += "# Each wait holds the lesson until the LCD shows what the instructor's input made\n";
     text += "# appear. Played headless with the instructor's own inputs as the student's:\n";
     text += "#   kv20 --run " + file_name(path_) + " --headless --student " + student + "\n\n";
-    for (const Step& step : set_up_) text += format_step(step) + '\n';
-    if (!set_up_.empty()) text += '\n';
+    int line = 6;
+    for (const Step& step : set_up_) {
+        text += format_step(step) + '\n';
+        ++line;
+    }
+    if (!set_up_.empty()) {
+        text += '\n';
+        ++line;
+    }
     // Both lists are in time order as made; a wait can stand before a caption typed after the
     // input that earned it, and a caption goes first at the same time.
     std::size_t c = 0;
@@ -327,15 +340,37 @@ std::string LessonMaker::lesson_text() const {
     while (c < captions_.size() || w < waits_.size()) {
         const bool caption =
             w == waits_.size() || (c < captions_.size() && captions_[c].time <= waits_[w].time);
-        text += format_step(caption ? captions_[c++] : waits_[w++]) + '\n';
+        const Step& step = caption ? captions_[c++] : waits_[w++];
+        text += format_step(step) + '\n';
+        ++line;
+        if (landmarks != nullptr) landmarks->push_back({line, step.time, step.is_wait()});
     }
     return text;
 }
 
+// Each input after the caption or wait the lesson reached last before it, so the student's part
+// stays right however long the lesson's waits hold: "after 12 +2 key push". An input before any
+// of them keeps its time since the run began.
 std::string LessonMaker::student_text() const {
+    std::vector<Landmark> landmarks;
+    (void)lesson_text_with(&landmarks);
     std::string text = "# The student's part of " + file_name(path_) +
-                       ": the instructor's inputs, each at its time since the run began.\n";
-    for (const Step& step : student_) text += format_step(step) + '\n';
+                       ": the instructor's inputs, each after the lesson's caption or wait on\n"
+                       "# the line it names, by the seconds it names.\n";
+    for (const Step& input : student_) {
+        const Landmark* last = nullptr;
+        for (const Landmark& l : landmarks) {
+            // A wait at the input's own time may be the one it earns: it cannot come first.
+            if (l.time > input.time || (l.wait && l.time == input.time)) break;
+            last = &l;
+        }
+        Step step = input;
+        if (last != nullptr) {
+            step.set_anchor(last->line);
+            step.time = input.time - last->time;
+        }
+        text += format_step(step) + '\n';
+    }
     return text;
 }
 

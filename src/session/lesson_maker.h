@@ -92,6 +92,13 @@ class LessonMaker {
     std::string student_text() const;
 
   private:
+    // A caption or a wait of the lesson: its line in the file and its time.
+    struct Landmark {
+        int line = 0;
+        SimTime time = 0;
+        bool wait = false;
+    };
+    std::string lesson_text_with(std::vector<Landmark>* landmarks) const;
     // An input whose wait is still to be chosen, with its candidates (their times set).
     struct Pending {
         std::size_t input = 0;  // in set_up_ then student_

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ struct StartAt : BenchObserver {
     bool started = false;
 };
 
+// The student's inputs as written: "after LINE +D " left off each, which must name a caption or
+// a wait of the lesson (the pairing checks that when the student is played).
+std::vector<std::string> inputs_of(const std::string& student) {
+    std::vector<std::string> inputs;
+    std::istringstream lines(student);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.starts_with("after ")) {
+            const auto plus = line.find(" +");
+            line = line.substr(line.find(' ', plus + 2) + 1);
+        }
+        inputs.push_back(line);
+    }
+    return inputs;
+}
+
 struct Made {
     // The lesson is made from the start, or from just after the first input at or after start.
     explicit Made(const std::string& doing, std::optional<SimTime> start = std::nullopt) {
@@ -69,7 +86,8 @@ struct Made {
         auto script = load_script("made.scenario", files);
         EXPECT_TRUE(script) << script.error();
         if (!script) return {};
-        script->by_hand = std::move(*by_hand);
+        const Status paired = pair_student(*script, "made.student", std::move(*by_hand));
+        EXPECT_TRUE(paired) << paired.error();
         InstantPacer player;
         Bench bench(player, files, std::move(*script));
         bench.stop_when_played = true;
@@ -85,7 +103,8 @@ struct Made {
             auto by_hand = load_student("made.student", files);
             EXPECT_TRUE(by_hand) << by_hand.error();
             for (Step& s : *by_hand) s.time += late;
-            script->by_hand = std::move(*by_hand);
+            const Status paired = pair_student(*script, "made.student", std::move(*by_hand));
+            EXPECT_TRUE(paired) << paired.error();
         }
         InstantPacer player;
         Bench bench(player, files, std::move(*script));
@@ -110,8 +129,10 @@ TEST(LessonMaker, EachInputWaitsForWhatItMadeAppearAndTheStudentFilePassesIt) {
     EXPECT_NE(made.lesson.find("\n8 wait-text FLIGHT LOG within 120\n"), std::string::npos);
     EXPECT_NE(made.lesson.find("\n10 wait-selected "), std::string::npos);
     EXPECT_EQ(made.lesson.find("\n11 "), std::string::npos);
-    EXPECT_EQ(made.student.substr(made.student.find('\n') + 1),
-              "0 on\n4 key push\n7 key cw\n8 key push\n10 key f2\n11 sensor 1500\n");
+    // Each input after the caption or wait before it, the power-up before any at its time.
+    EXPECT_EQ(inputs_of(made.student),
+              (std::vector<std::string>{"0 on", "key push", "key cw", "key push", "key f2",
+                                        "sensor 1500"}));
 
     const CheckReport passed = made.play(true);
     EXPECT_EQ(passed.failed, 0) << (passed.failures.empty() ? "" : passed.failures.front());
@@ -132,8 +153,8 @@ TEST(LessonMaker, WhatWasGivenBeforeTheMakingSetsTheInstrumentUpInTheLessonItsel
     // The power-up and the first push are the lesson's own; the student starts at the turn.
     EXPECT_NE(made.lesson.find("\n0 on\n4 key push\n"), std::string::npos);
     EXPECT_EQ(made.lesson.find("3 say"), std::string::npos);
-    EXPECT_EQ(made.student.substr(made.student.find('\n') + 1),
-              "7 key cw\n8 key push\n10 key f2\n11 sensor 1500\n");
+    EXPECT_EQ(inputs_of(made.student),
+              (std::vector<std::string>{"key cw", "key push", "key f2", "sensor 1500"}));
     const CheckReport report = made.play(true, 5'000);
     EXPECT_EQ(report.failed, 0) << (report.failures.empty() ? "" : report.failures.front());
     EXPECT_GE(report.passed, 2);
