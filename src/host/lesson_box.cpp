@@ -51,8 +51,7 @@ LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
 void LessonBox::keep_sayable(const QString& typed) {
     std::size_t dropped = 0;
-    const QString kept =
-        QString::fromStdString(session::sayable(typed.toStdString(), &dropped));
+    const QString kept = QString::fromStdString(session::sayable(typed.toStdString(), &dropped));
     if (dropped == 0) {
         if (kept != typed) field_->setText(kept);  // tabs, as blanks
         note_->hide();

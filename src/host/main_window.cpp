@@ -7,8 +7,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -579,9 +579,11 @@ void MainWindow::start_lesson_in(const QString& folder) {
 // A folder for the lesson: to start making it (its folder could not take it), or to save what
 // was made (the folder failed at the end): the lesson made so far is kept until it is saved.
 void MainWindow::offer_lesson_folder(bool made) {
-    auto* dialog = new QFileDialog(
-        this, made ? QStringLiteral("Save the lesson in a folder")
-                   : QStringLiteral("Make the lesson in a folder"));
+    // The folder that failed is no place to start from (nor, should it be /proc, to list).
+    auto* dialog = new QFileDialog(this,
+                                   made ? QStringLiteral("Save the lesson in a folder")
+                                        : QStringLiteral("Make the lesson in a folder"),
+                                   QDir::homePath());
     dialog->setObjectName(QStringLiteral("LessonFolderDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
@@ -611,9 +613,10 @@ void MainWindow::saved_lesson(const session::Status& saved) {
                     QStringLiteral("Saved %1 and %2").arg(lesson, student));
         return;
     }
-    show_status(QStringLiteral("PictureField"),
-                QStringLiteral("Cannot save the lesson: %1 (choose another folder; nothing is lost)")
-                    .arg(QString::fromStdString(saved.error())));
+    show_status(
+        QStringLiteral("PictureField"),
+        QStringLiteral("Cannot save the lesson: %1 (choose another folder; nothing is lost)")
+            .arg(QString::fromStdString(saved.error())));
     if (bench_.lesson_unsaved()) offer_lesson_folder(true);
 }
 
