@@ -23,9 +23,12 @@ PY
 echo "0 on" >"$folder/one.scenario"
 
 peak_mb() {  # the peak resident size of a run, in MB; the run's own output is dropped
-  local kb
-  kb=$( { /usr/bin/time -f '%M' "$kv20" --headless --run "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }'
+  /usr/bin/time -o "$folder/peak" -f '%M' "$kv20" --headless --run "$1" >/dev/null 2>"$folder/err" || {
+    echo "recording_rss.sh: the replay of $1 failed:" >&2
+    cat "$folder/err" >&2
+    exit 1
+  }
+  awk '{ printf "%.1f", $1 / 1024 }' "$folder/peak"
 }
 one=$(peak_mb "$folder/one.scenario")
 start=$(date +%s.%N)
