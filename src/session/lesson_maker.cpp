@@ -40,6 +40,16 @@ Step wait_step(Verb verb, const std::string& text) {
 // scale's label.
 constexpr std::size_t SHORTEST_WAIT_TEXT = 3;
 
+// A replay reads and writes nothing: its steps are inputs only.
+class NoFiles : public RunFiles {
+  public:
+    Result<std::string> read(const std::string&) override { return failure("no files here"); }
+    Status write(const std::string&, const LcdFrame&) override { return {}; }
+    Result<std::unique_ptr<TextOutput>> open_text(const std::string&) override {
+        return failure("no files here");
+    }
+};
+
 // Hears what a replay shows from a moment on, and ends it at the end of the span.
 class SpanWatch : public BenchObserver {
   public:
@@ -119,7 +129,7 @@ std::vector<LcdFrame> frames_played(const std::vector<Step>& inputs, SimTime fro
     end.time = std::max(until, inputs.empty() ? SimTime{0} : inputs.back().time);
     script.steps.push_back(end);
     InstantPacer pacer;
-    MemoryFiles files;
+    NoFiles files;
     Bench bench(pacer, files, std::move(script));
     bench.stop_when_played = true;
     SpanWatch watch(bench, from, until);
@@ -396,7 +406,8 @@ std::string numbered(const std::string& path, int n) {
         dash != std::string::npos && dash + 1 < stem.size() &&
         stem.find_first_not_of("0123456789", dash + 1) == std::string::npos &&
         stem.size() - dash <= 6) {
-        first = std::stoi(stem.substr(dash + 1));
+        first = 0;
+        for (const char digit : stem.substr(dash + 1)) first = first * 10 + (digit - '0');
         stem.resize(dash);
     }
     return in_folder(folder, stem + "-" + std::to_string(first + n) + extension);
