@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +100,7 @@ class LessonWindowTest : public QObject {
     void save_lines_writes_the_pane_as_lines_does();
     void save_lines_follows_the_rule_of_every_output();
     void failed_checks_open_from_the_scenario_field();
+    void making_a_lesson_loses_nothing_of_the_instructors_work();
 };
 
 void LessonWindowTest::captions_stand_in_the_status_bar_without_moving_anything() {
@@ -384,6 +388,154 @@ void LessonWindowTest::failed_checks_open_from_the_scenario_field() {
         QVERIFY(by_enter);
         QVERIFY(by_space);
     }
+}
+
+// The faults of making a lesson, each met as an instructor meets it: a folder that cannot take the
+// lesson found at the start and another offered, a caption pasted with control characters, a file
+// that appears under the lesson's name while it is made, and a folder lost before the end.
+void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString start_in = dir.filePath(QStringLiteral("gone"));
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    const QString lost = dir.filePath(QStringLiteral("lost"));
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    for (const QString& folder : {start_in, chosen, lost, kept}) QVERIFY(QDir().mkpath(folder));
+    struct InFolder {
+        QString before = QDir::currentPath();
+        ~InFolder() { QDir::setCurrent(before); }
+    } in_folder;
+
+    // A folder removed while it is the current one takes no file, whoever runs the test.
+    QVERIFY(QDir::setCurrent(start_in));
+    QVERIFY(QDir(start_in).removeRecursively());
+    const QString pasted = QStringLiteral("Press F2\u0007 to acknowledge\u0085 the alarm.\u001b");
+    const QString other_file = QStringLiteral("0 say an instructor's own lesson\n");
+
+    struct Seen {
+        QString refused;       // the status when making could not start
+        bool offered = false;  // the folder dialog was there
+        QString field;         // the caption field after the paste
+        QString note;
+        QString saved;  // the status at the end
+    };
+    // Makes one lesson: ON, the lesson key, the pasted caption, an alarm and its acknowledgement,
+    // the lesson key again. between() runs while the lesson is being made.
+    const auto make = [&](const QString& folder_offered, const std::function<void()>& between) {
+        Seen seen;
+        QtPacer pacer;
+        session::DiskFiles disk;
+        session::Bench bench(pacer, disk);
+        MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window)) return seen;
+        bench.set_rate(20);
+        const auto key = [&window](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(&window, k, m);
+        };
+        const auto at = [&window](int ms, std::function<void()> action) {
+            QTimer::singleShot(ms, Qt::PreciseTimer, &window, std::move(action));
+        };
+        const auto status = [&window] {
+            return window.findChild<QLabel*>(QStringLiteral("PictureField"))->text();
+        };
+        const auto lesson_key = Qt::ControlModifier | Qt::ShiftModifier;
+        const auto offer = [&] {
+            auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("LessonFolderDialog"));
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            seen.offered = true;
+            emit dialog->fileSelected(folder_offered);  // as its "Choose" button does
+            dialog->close();
+        };
+        at(20, [&] {
+            QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("Button1")),
+                              Qt::LeftButton);
+        });
+        at(200, [&] {
+            key(Qt::Key_R, lesson_key);
+            if (!bench.making_lesson()) {
+                seen.refused = status();
+                offer();
+            }
+        });
+        at(260, [&] {
+            auto* field = window.findChild<QLineEdit*>(QStringLiteral("LessonCaption"));
+            if (field == nullptr || !field->isVisible()) return;
+            QGuiApplication::clipboard()->setText(pasted);
+            field->paste();
+            seen.field = field->text();
+            seen.note = window.findChild<QLabel*>(QStringLiteral("LessonCaptionNote"))->text();
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        at(300, [&] { window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(900); });
+        at(420, [&] { key(Qt::Key_F2); });
+        at(440, between);
+        at(500, [&] {
+            key(Qt::Key_R, lesson_key);
+            seen.saved = status();
+            if (bench.lesson_unsaved()) offer();
+        });
+        at(560, [&] {
+            if (bench.lesson_unsaved()) return;
+            seen.saved += QStringLiteral(" / ") + status();
+            window.close();
+        });
+        at(30000, [&window] { window.close(); });  // never hang
+        bench.run();
+        return seen;
+    };
+
+    // The current folder cannot take a lesson: said at once, another folder offered, and the
+    // lesson made there. A file that appears there under the lesson's name meanwhile is kept.
+    const Seen first = make(chosen, [&] {
+        QFile other(QDir(chosen).filePath(QStringLiteral("kv20-lesson-1.scenario")));
+        if (other.open(QIODevice::WriteOnly)) other.write(other_file.toUtf8());
+    });
+    QVERIFY2(first.refused.startsWith(QStringLiteral("Cannot make a lesson: ")),
+             qPrintable(first.refused));
+    QVERIFY(first.offered);
+    QCOMPARE(first.field, QStringLiteral("Press F2 to acknowledge the alarm."));
+    QCOMPARE(first.note, QStringLiteral("Left out 3 control characters: a lesson's caption holds "
+                                        "printable text only."));
+    QVERIFY2(first.saved.startsWith(QStringLiteral("Saved ")), qPrintable(first.saved));
+    QVERIFY2(first.saved.contains(QStringLiteral("kv20-lesson-2.scenario and ")),
+             qPrintable(first.saved));
+    QFile other(QDir(chosen).filePath(QStringLiteral("kv20-lesson-1.scenario")));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(other.readAll()), other_file);
+    session::DiskFiles disk;
+    const std::string made =
+        QDir(chosen).filePath(QStringLiteral("kv20-lesson-2.scenario")).toStdString();
+    auto lesson = session::load_script(made, disk);
+    QVERIFY2(lesson.ok(), lesson.ok() ? "" : lesson.error().c_str());
+    QFile made_text(QString::fromStdString(made));
+    QVERIFY(made_text.open(QIODevice::ReadOnly));
+    const QByteArray text = made_text.readAll();
+    QVERIFY2(text.contains(" say Press F2 to acknowledge the alarm.\n"), text.constData());
+    QVERIFY2(text.contains(" wait-lamp steady-dark"), text.constData());
+
+    // The folder is lost while the lesson is made: the end says so, keeps the lesson and offers
+    // a folder, where it is saved whole.
+    QVERIFY(QDir::setCurrent(lost));
+    const Seen second = make(kept, [&] { QDir(lost).removeRecursively(); });
+    QVERIFY(second.refused.isEmpty());
+    QVERIFY(second.offered);
+    QVERIFY2(second.saved.startsWith(QStringLiteral("Cannot save the lesson: ")),
+             qPrintable(second.saved));
+    QVERIFY2(second.saved.contains(QStringLiteral("nothing is lost) / Saved ")),
+             qPrintable(second.saved));
+    const std::string again =
+        QDir(kept).filePath(QStringLiteral("kv20-lesson-1.scenario")).toStdString();
+    auto saved = session::load_script(again, disk);
+    QVERIFY2(saved.ok(), saved.ok() ? "" : saved.error().c_str());
+    QFile again_text(QString::fromStdString(again));
+    QVERIFY(again_text.open(QIODevice::ReadOnly));
+    // All of the instructor's work: the caption, and the waits of what was done after it.
+    const QByteArray whole = again_text.readAll();
+    QVERIFY2(whole.contains(" say Press F2 to acknowledge the alarm.\n"), whole.constData());
+    QVERIFY2(whole.contains(" wait-lamp flashing"), whole.constData());
+    QVERIFY2(whole.contains(" wait-lamp steady-dark"), whole.constData());
+    QVERIFY(QFile::exists(QDir(kept).filePath(QStringLiteral("kv20-lesson-1.student"))));
 }
 
 int run_lesson_window_tests(int argc, char** argv) {
