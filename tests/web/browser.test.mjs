@@ -672,6 +672,14 @@ test('a lesson recorded in the page by doing it passes natively with its own stu
   await expectDescribed(page, /MAIN MENU/);
   await page.keyboard.press('ArrowRight');
   await expectDescribed(page, /FLIGHT LOG/);
+  // A caption pasted with control characters: they are left out as it comes, and the note says so.
+  await page.focus('#caption-text');
+  await page.evaluate(() => document.execCommand('insertText', false, 'Now\u0007 push\u0085 it.\u001b'));
+  assert.equal(await page.$eval('#caption-text', (e) => e.value), 'Now push it.');
+  assert.equal(await page.$eval('#caption-note', (e) => e.textContent),
+    "Left out 3 control characters: a lesson's caption holds printable text only.");
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#caption-note', (e) => e.textContent), '');
   await click(page, 'Stop lesson');
   const lesson = await waitForFile(downloads, /^kv20-lesson\.scenario$/);
   const student = await waitForFile(downloads, /^kv20-lesson\.student$/);
@@ -679,6 +687,7 @@ test('a lesson recorded in the page by doing it passes natively with its own stu
   assert.match(text, /^[\d.]+ on$/m);
   assert.match(text, / say Push the knob to open the main menu\.\n/);
   assert.match(text, / wait-text MAIN MENU within 120\n/);
+  assert.match(text, / say Now push it\.\n/);
   // Each input after the lesson's caption or wait before it: "after LINE +D INPUT".
   assert.deepEqual(readFileSync(student, 'utf8').split('\n').filter((l) => /^after \d+ \+[\d.]+ /.test(l))
     .map((l) => l.split(' ').slice(3).join(' ')), ['key push', 'key cw']);
