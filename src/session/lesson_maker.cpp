@@ -239,11 +239,12 @@ void LessonMaker::close_input(SimTime now, const LcdFrame& after) {
         wait.lamp = LampState::flashing;
         wait.time = tick_at_or_after(lamp_second_change_since_input_);
         lamp_waits_.push_back(wait);
-    } else if (flashing_before_input_ && lamp_steady_dark_at(now) && lamp_change_ &&
-               *lamp_change_ >= input_time_) {
+    } else if (flashing_before_input_ && lamp_steady_dark_at(now)) {
+        // Given in a dark half of the flash, the input leaves the lamp as it was: it goes
+        // steady dark from the input on, not from the lamp's last change.
         Step wait = wait_step(Verb::wait_lamp, "");
         wait.lamp = LampState::steady_dark;
-        wait.time = tick_at_or_after(*lamp_change_);
+        wait.time = tick_at_or_after(std::max(lamp_change_.value_or(input_time_), input_time_));
         lamp_waits_.push_back(wait);
     }
     Pending pending{set_up_.size() + student_.size() - 1, input_time_, {}};

@@ -180,6 +180,13 @@ const MakingCase MAKING_CASES[] = {
      {"wait-text D "},
      {"wait-lamp flashing within 120", "wait-lamp steady-dark within 120"},
      {2, 3}},
+    // The same, the key pressed in the lamp's dark half: it stays dark, and that is the check.
+    {"AnAlarmAcknowledgedInTheLampsDarkHalf",
+     "0 on\n3 say Set the airspeed to 90 mph and watch the alarm.\n5 airspeed 90 mph\n"
+     "30 say Press F2 to acknowledge the alarm.\n31.6 key f2\n40 say\n",
+     {"wait-text D "},
+     {"wait-lamp flashing within 120", "wait-lamp steady-dark within 120"},
+     {2, 3}},
     // The menu's marker is drawn like a letter p, which the flight screen's "mph" holds too.
     {"AStrayLetter",
      "0 on\n3 key push\n5 key cw\n7 key cw\n9 key cw\n11 key push\n15 say\n",
