@@ -42,9 +42,12 @@ LessonBox::LessonBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     layout->addWidget(note_);
     connect(field_, &QLineEdit::textEdited, this, &LessonBox::keep_sayable);
     field_->installEventFilter(this);
+    // Once a caption is given the instructor goes back to the instrument: the keys are the knob's
+    // again, not the caption's (a Return here would clear the caption just given).
     connect(field_, &QLineEdit::returnPressed, this, [this] {
         emit caption_given(field_->text());
         field_->clear();
+        if (parentWidget() != nullptr) parentWidget()->activateWindow();
     });
     connect(end_, &QPushButton::clicked, this, &LessonBox::end_asked);
 }

@@ -417,7 +417,8 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
         bool offered = false;  // the folder dialog was there
         QString field;         // the caption field after the paste
         QString note;
-        QString saved;  // the status at the end
+        bool keys_back = false;  // the window active again after the caption was given
+        QString saved;           // the status at the end
     };
     // Makes one lesson: ON, the lesson key, the pasted caption, an alarm and its acknowledgement,
     // the lesson key again. between() runs while the lesson is being made.
@@ -465,7 +466,12 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
             field->paste();
             seen.field = field->text();
             seen.note = window.findChild<QLabel*>(QStringLiteral("LessonCaptionNote"))->text();
+            // The instructor clicked into the box to type; Return gives the keys back.
+            field->window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(field->window())) return;
             QTest::keyClick(field, Qt::Key_Return);
+            seen.keys_back =
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
         });
         at(300, [&] { window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(900); });
         at(420, [&] { key(Qt::Key_F2); });
@@ -494,6 +500,7 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
     QVERIFY2(first.refused.startsWith(QStringLiteral("Cannot make a lesson: ")),
              qPrintable(first.refused));
     QVERIFY(first.offered);
+    QVERIFY(first.keys_back);
     QCOMPARE(first.field, QStringLiteral("Press F2 to acknowledge the alarm."));
     QCOMPARE(first.note, QStringLiteral("Left out 3 control characters: a lesson's caption holds "
                                         "printable text only."));

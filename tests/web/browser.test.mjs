@@ -666,8 +666,8 @@ test('a lesson recorded in the page by doing it passes natively with its own stu
   await page.type('#caption-text', 'Push the knob to open the main menu.');
   await page.keyboard.press('Enter');
   assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Push the knob to open the main menu.');
-  // Out of the caption field, Enter is the knob's push again.
-  await page.$eval('#caption-text', (e) => e.blur());
+  // A caption given hands the keys back to the instrument: Enter is the knob's push again.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'lcd');
   await page.keyboard.press('Enter');
   await expectDescribed(page, /MAIN MENU/);
   await page.keyboard.press('ArrowRight');

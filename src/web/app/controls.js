@@ -143,6 +143,8 @@ export function wireControls({ view, pane, savePng, openFiles, share, saveResult
     bridge.withString(field.value, (at) => bridge.call('lesson_caption', at));
     field.value = '';
     $('caption-note').textContent = '';
+    // Back to the instrument: the next Enter pushes the knob rather than clearing the caption.
+    $('lcd').focus();
   });
   $('save-png').addEventListener('click', savePng);
   $('share').addEventListener('click', share);
