@@ -487,8 +487,20 @@ void MainWindow::scenario_done(const session::CheckReport& r) {
 
 void MainWindow::caption_changed(const std::string& caption) {
     const QString text = QString::fromStdString(caption);
+    QFont font = CaptionField->font();
+    font.setItalic(false);
+    CaptionField->setFont(font);
     CaptionField->set_full_text(text);
     CaptionField->setVisible(!text.isEmpty());
+}
+
+// A hint stands in the caption's place, marked as one, until the caption comes back.
+void MainWindow::hint_shown(const std::string& hint) {
+    QFont font = CaptionField->font();
+    font.setItalic(true);
+    CaptionField->setFont(font);
+    CaptionField->set_full_text(QStringLiteral("Hint: ") + QString::fromStdString(hint));
+    CaptionField->setVisible(true);
 }
 
 void MainWindow::problem(const std::string& what) {

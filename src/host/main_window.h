@@ -76,6 +76,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void check_failed(const std::string& failure) override;
     void scenario_done(const session::CheckReport& report) override;
     void caption_changed(const std::string& caption) override;
+    void hint_shown(const std::string& hint) override;
     void problem(const std::string& what) override;
 
     void create_faceplate(const QImage& faceplate);

@@ -67,6 +67,9 @@ void Bench::wire() {
     session_.on_caption = [this](const std::string& caption) {
         tell([&](BenchObserver& o) { o.caption_changed(caption); });
     };
+    session_.on_hint = [this](const std::string& hint) {
+        tell([&](BenchObserver& o) { o.hint_shown(hint); });
+    };
 }
 
 // Observers made after the bench are gone by now: what the end brings is not told, only done.

@@ -87,6 +87,9 @@ class BenchObserver {
     virtual void check_failed(const std::string& failure) { (void)failure; }
     // A say step gave a caption for the student; empty clears it.
     virtual void caption_changed(const std::string& caption) { (void)caption; }
+    // A wait the student is stuck at shows a hint in the caption's place, until caption_changed
+    // gives the caption back.
+    virtual void hint_shown(const std::string& hint) { (void)hint; }
     // The scenario's last step has been given.
     virtual void scenario_done(const CheckReport& report) { (void)report; }
     // Something went wrong that is not a check, such as a recording that could not be finished.

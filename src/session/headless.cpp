@@ -117,6 +117,13 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
     // A screenshot that could not be written counts among the failures, as it does in the report.
     const auto failed = std::count_if(run.report.checks.begin(), run.report.checks.end(),
                                       [](const CheckResult& c) { return !c.passed; });
+    // A stuck student's hints change nothing here, but the outcome says where they were shown.
+    for (const CheckResult& c : run.report.checks) {
+        for (const ShownHint& hint : c.hints) {
+            out << record.file << ':' << hint.line << ": hint shown at " << format_time(hint.at)
+                << " while line " << c.line << " waited: " << hint.text << '\n';
+        }
+    }
     out << "scenario" << (several ? " " + record.file : std::string()) << ": " << run.report.passed
         << " passed, " << failed << " failed\n";
     out.flush();

@@ -95,14 +95,28 @@ void add_suite(std::string& xml, const RunRecord& run, const std::string& hostna
             file + ":" + std::to_string(c.line) + " " + std::string(verb_name(c.verb));
         xml += "    <testcase name=\"" + name + "\" classname=\"" + file + "\" time=\"" +
                seconds(c.took) + "\"";
-        if (c.passed) {
+        if (c.passed && c.hints.empty()) {
             xml += "/>\n";
             continue;
         }
-        xml += ">\n      <failure" + attribute("message", c.message) +
-               attribute("type", std::string(verb_name(c.verb))) + ">" +
-               xml_text(run.file + ":" + std::to_string(c.line) + ": " + c.message) +
-               "</failure>\n    </testcase>\n";
+        xml += ">\n";
+        if (!c.passed) {
+            xml += "      <failure" + attribute("message", c.message) +
+                   attribute("type", std::string(verb_name(c.verb))) + ">" +
+                   xml_text(run.file + ":" + std::to_string(c.line) + ": " + c.message) +
+                   "</failure>\n";
+        }
+        // The hints a stuck student was shown while this wait waited.
+        if (!c.hints.empty()) {
+            xml += "      <system-out>";
+            for (const ShownHint& hint : c.hints) {
+                xml += xml_text("hint shown at " + format_time(hint.at) + " (line " +
+                                std::to_string(hint.line) + "): " + hint.text) +
+                       "\n";
+            }
+            xml += "</system-out>\n";
+        }
+        xml += "    </testcase>\n";
     }
     xml += "  </testsuite>\n";
 }

@@ -403,6 +403,7 @@ class LineParser {
         if (verb == "sensor") return parse_sensor(rest, step);
         if (verb == "airspeed") return parse_airspeed(rest, step);
         if (verb == "say") return parse_say(raw, step);
+        if (verb == "hint") return parse_hint(raw, step);
         if (verb == "expect-line") {
             step.verb = Verb::expect_line;
             step.set_text(collapse_blanks(rest));
@@ -425,7 +426,7 @@ class LineParser {
             return std::nullopt;
         }
         return fail("unknown verb " + quoted(verb) +
-                    " (known: on, off, key, switch, sensor, airspeed, say, expect-line, "
+                    " (known: on, off, key, switch, sensor, airspeed, say, hint, expect-line, "
                     "expect-lamp, expect-screen, expect-text, expect-no-text, expect-selected, "
                     "expect-text-at, expect-no-text-at, expect-selected-at, wait-text, "
                     "wait-selected, wait-text-at, wait-selected-at, wait-screen, wait-lamp, "
@@ -533,6 +534,24 @@ class LineParser {
                         " is beyond the sensor's full scale");
         }
         step.reading = choice.reading;
+        return std::nullopt;
+    }
+
+    // hint AFTER TEXT: AFTER the seconds the next wait waits before TEXT is shown.
+    std::optional<ParseError> parse_hint(std::string_view raw, Step& step) const {
+        const char* usage = "hint AFTER TEXT, AFTER the seconds the next wait waits first";
+        std::string_view rest = trim(raw);
+        const std::string_view after = next_field(rest);
+        if (after.empty()) return fail(std::string("hint needs a time and a text: write ") + usage);
+        SimTime ms = 0;
+        if (auto e = parse_duration("hint", after, ms)) return e;
+        if (auto e = parse_say(rest, step)) {
+            e->what.replace(0, 3, "hint");
+            return e;
+        }
+        if (step.text().empty()) return fail(std::string("hint needs its text: write ") + usage);
+        step.verb = Verb::hint;
+        step.over = static_cast<std::uint32_t>(ms);
         return std::nullopt;
     }
 
@@ -793,6 +812,8 @@ std::string_view verb_name(Verb verb) {
             return "airspeed";
         case Verb::say:
             return "say";
+        case Verb::hint:
+            return "hint";
         case Verb::expect_line:
             return "expect-line";
         case Verb::expect_lamp:
@@ -896,7 +917,10 @@ std::string format_step(const Step& step) {
             return s + "airspeed " + std::to_string(step.speed) + " " +
                    std::string(name_of(UNIT_NAMES, static_cast<std::uint8_t>(step.unit))) + over;
         case Verb::say:
+            if (step.on) return s + "say " + escape_hashes(step.text()) + "  # a hint";
             return step.text().empty() ? s + "say" : s + "say " + escape_hashes(step.text());
+        case Verb::hint:
+            return s + "hint " + format_time(step.over) + " " + escape_hashes(step.text());
         case Verb::expect_line:
             return s + "expect-line " + step.text();
         case Verb::expect_lamp:

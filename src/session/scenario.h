@@ -58,6 +58,9 @@ enum class Verb : std::uint8_t {
     expect_selected_at,
     wait_text_at,
     wait_selected_at,
+    // A word for a stuck student: shown as the caption once the next wait of the file has waited
+    // its time (over), until that wait ends or a later say.
+    hint,
 };
 
 // What a lamp check looks for. Flashing: lit and dark both within LAMP_FLASH_SPAN_MS, which an
@@ -94,12 +97,13 @@ class Step {
     // sensor and airspeed: 0 sets the reading at once, else the time a ramp to it takes. Times a
     // step holds are within the longest run, which fits 32 bits of milliseconds.
     // expect-lamp dark: 0 looks once, else how long the lamp must stay dark from the step's time.
+    // hint: how long its wait waits before it is shown.
     std::uint32_t over = 0;
     std::uint32_t within = WAIT_WITHIN_MS;  // waits
     std::uint16_t speed = 0;                // airspeed as written
     Verb verb = Verb::on;
     KeyEvent key = KEY_NONE;           // key
-    bool on = false;                   // switches: on; expect-lamp: lit
+    bool on = false;                   // switches: on; expect-lamp: lit; say: the caption is a hint
     LampState lamp = LampState::dark;  // expect-lamp and wait-lamp
     SpeedUnit unit = SpeedUnit::mph;   // airspeed as written
 
@@ -110,7 +114,7 @@ class Step {
     Step& operator=(Step&&) noexcept = default;
     ~Step() = default;
 
-    // expect-line's line (blanks collapsed); the text of say and of the text checks and waits;
+    // expect-line's line (blanks collapsed); the text of say, hint and the text checks and waits;
     // the file of expect-screen, wait-screen and screenshot as written.
     const std::string& text() const;
     void set_text(std::string text);
@@ -140,7 +144,9 @@ class Step {
                is_wait();
     }
     // A text check or wait that names where the text's first cell is.
-    bool is_placed_text() const { return verb >= Verb::expect_text_at; }
+    bool is_placed_text() const {
+        return verb >= Verb::expect_text_at && verb <= Verb::wait_selected_at;
+    }
     bool compares_screen() const {
         return verb == Verb::expect_screen || verb == Verb::wait_screen;
     }

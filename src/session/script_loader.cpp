@@ -57,8 +57,17 @@ Result<std::vector<Step>> read_and_parse(
 
 namespace {
 
-// The pictures the screen checks and waits name, read from beside the file.
+// The pictures the screen checks and waits name, read from beside the file. A hint is for the
+// next wait: one with no wait after it would never be shown.
 Result<Script> with_pictures(const std::string& path, std::vector<Step> steps, RunFiles& files) {
+    bool wait_after = false;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        wait_after = wait_after || step->is_wait();
+        if (step->verb == Verb::hint && !wait_after) {
+            return failure(at_line(path, step->line) +
+                           "a hint is for the wait after it, and no wait follows it");
+        }
+    }
     Script script;
     script.name = path;
     script.folder = folder_of(path);

@@ -270,11 +270,17 @@ void Session::look_for_wait() {
     // The clock moves on every tick, the LCD far less often: what it has not met it cannot meet.
     // The lamp changes without the LCD.
     if (wait.verb != Verb::wait_lamp) {
-        if (!late && wait_seen_ && *wait_seen_ == target_.shown_frame()) return;
+        if (!late && wait_seen_ && *wait_seen_ == target_.shown_frame()) {
+            show_due_hints(wait);
+            return;
+        }
         wait_seen_ = target_.shown_frame();
     }
     const bool met = wait_met(wait);
-    if (!met && !late) return;
+    if (!met && !late) {
+        show_due_hints(wait);
+        return;
+    }
     queue_.pop_front();
     wait_looked_ = false;
     wait_seen_.reset();
@@ -292,7 +298,40 @@ void Session::look_for_wait() {
         fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait),
              waited);
     }
+    end_hints();
     drop_beyond_longest_run();
+}
+
+// A student stuck at a wait: each of its hints shows once the wait has waited its time, in place
+// of the caption, and is noted where the student's outcome is.
+void Session::show_due_hints(const Step& wait) {
+    while (hints_shown_ < hints_.size() && now_ >= wait.time + hints_[hints_shown_].over) {
+        const Step& hint = hints_[hints_shown_++];
+        if (!hint_on_) caption_under_hint_ = caption_;
+        hint_on_ = true;
+        caption_ = hint.text();
+        shown_.push_back({hint.line, now_, hint.text()});
+        if (on_input) {
+            // A recording shows it as the caption it was, marked.
+            Step said = session::caption(tick_at_or_after(now_), hint.text());
+            said.on = true;
+            on_input(said);
+        }
+        if (on_hint) on_hint(caption_);
+    }
+}
+
+// The wait has ended: its hints go, and the caption they stood in for is back.
+void Session::end_hints() {
+    if (!report_.checks.empty() && !shown_.empty()) report_.checks.back().hints = std::move(shown_);
+    shown_.clear();
+    hints_.clear();
+    hints_shown_ = 0;
+    if (!hint_on_) return;
+    hint_on_ = false;
+    caption_ = caption_under_hint_;
+    if (on_input) on_input(session::caption(tick_at_or_after(now_), caption_));
+    if (on_caption) on_caption(caption_);
 }
 
 // However the waits push the steps after them, a run ends within the longest run a file may ask
@@ -447,9 +486,17 @@ void Session::give(const Step& step) {
             }
             break;
         case Verb::say:
+            hint_on_ = false;
             caption_ = step.text();
             if (on_caption) on_caption(caption_);
             break;
+        case Verb::hint: {
+            const auto later =
+                std::upper_bound(hints_.begin(), hints_.end(), step.over,
+                                 [](std::uint32_t over, const Step& h) { return over < h.over; });
+            hints_.insert(later, step);
+            break;
+        }
         case Verb::on:
         case Verb::off:
         case Verb::key:
@@ -617,13 +664,13 @@ std::string Session::check_failure(const Step& step) const {
 
 void Session::pass(const Step& step, SimTime took) {
     ++report_.passed;
-    report_.checks.push_back({step.line, step.verb, true, {}, took});
+    report_.checks.push_back({step.line, step.verb, true, {}, took, {}});
 }
 
 void Session::fail(const Step& step, const std::string& what, SimTime took) {
     // A screenshot that could not be written fails the run: it counts, and is listed, as a check.
     ++report_.failed;
-    report_.checks.push_back({step.line, step.verb, false, what, took});
+    report_.checks.push_back({step.line, step.verb, false, what, took, {}});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);
     if (on_failure) on_failure(line);

@@ -57,6 +57,13 @@ struct Script {
     std::vector<Step> by_hand;
 };
 
+// A hint a wait showed, for the report: the hint's line, when it showed, what it said.
+struct ShownHint {
+    int line = 0;
+    SimTime at = 0;
+    std::string text;
+};
+
 // One check as it came out, for a report that lists every check.
 struct CheckResult {
     int line = 0;
@@ -66,6 +73,8 @@ struct CheckResult {
     // Simulated time from the step's time to its verdict: what a wait waited, what a flashing
     // lamp took to show both phases; nothing for a check that looks once.
     SimTime took = 0;
+    // A wait's hints shown while it waited.
+    std::vector<ShownHint> hints;
 };
 
 struct CheckReport {
@@ -123,8 +132,12 @@ class Session {
     std::function<void(const Step& input)> on_input;
     // Told of every caption as a say step gives it (empty: the caption is cleared).
     std::function<void(const std::string& caption)> on_caption;
-    // The caption on view: the text of the last say step given.
+    // Told of every hint as a wait shows it; the caption it stands in for comes back through
+    // on_caption once the wait ends.
+    std::function<void(const std::string& hint)> on_hint;
+    // The caption on view: the text of the last say step given, or of the hint shown since.
     const std::string& caption() const { return caption_; }
+    bool hint_on_view() const { return hint_on_; }
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
@@ -199,6 +212,8 @@ class Session {
     void give_ramp_setting();
     void start_ramp(const Step& step);
     void look_for_wait();
+    void show_due_hints(const Step& wait);
+    void end_hints();
     void reach(const Step& lesson_step);
     void drop_beyond_longest_run();
     bool wait_met(const Step& wait) const;
@@ -228,6 +243,12 @@ class Session {
     bool held_ = false;
     std::optional<Ramp> ramp_;
     std::string caption_;
+    // The hints given for the next wait, by how long it must wait first; how many it has shown.
+    std::vector<Step> hints_;
+    std::size_t hints_shown_ = 0;
+    std::vector<ShownHint> shown_;
+    bool hint_on_ = false;
+    std::string caption_under_hint_;
     // The wait at the head of the file has looked at the LCD since it last changed.
     bool wait_looked_ = false;
     std::optional<LcdFrame> wait_seen_;  // the LCD as that wait last saw it

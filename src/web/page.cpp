@@ -50,6 +50,7 @@ EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(v
 EM_JS(void, js_clock, (double rate, int paused, int recording, int lesson), { Module.page.clock(rate, paused, recording, lesson); });
 EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
 EM_JS(void, js_caption, (const char* text), { Module.page.caption(UTF8ToString(text)); });
+EM_JS(void, js_hint, (const char* text), { Module.page.hint(UTF8ToString(text)); });
 EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
 EM_JS(void, js_download, (const char* name, const char* text), { Module.page.download(UTF8ToString(name), UTF8ToString(text)); });
 EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
@@ -118,6 +119,7 @@ class PageView : public BenchObserver {
     }
     void check_failed(const std::string& text) override { js_check(text.c_str()); }
     void caption_changed(const std::string& text) override { js_caption(text.c_str()); }
+    void hint_shown(const std::string& text) override { js_hint(text.c_str()); }
     void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
 
   private:

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ struct Outcome {
     int passed = -1;
     int failed = -1;
     std::vector<std::string> failures;
+    std::vector<std::string> hints;  // "TIME TEXT" of each hint shown
     QByteArray screenshot;
     QByteArray recording;
     QByteArray end_picture;
@@ -70,6 +72,9 @@ struct EndOfLesson : session::BenchObserver {
     EndOfLesson(session::Bench& b, const Stage& s, Outcome& o) : bench(b), stage(s), outcome(o) {}
     void check_failed(const std::string& failure) override {
         outcome.failures.push_back(stage.strip(failure));
+    }
+    void hint_shown(const std::string& hint) override {
+        outcome.hints.push_back(session::format_time(bench.now()) + " " + hint);
     }
     void scenario_done(const session::CheckReport& report) override {
         outcome.passed = report.passed;
@@ -136,6 +141,14 @@ Outcome in_the_headless_player(const char* lesson) {
                         &outcome.failed) == 2) {
             continue;
         }
+        // "FILE:LINE: hint shown at TIME while line N waited: TEXT"
+        if (const auto shown = line.find(": hint shown at "); shown != std::string::npos) {
+            const auto at = shown + std::strlen(": hint shown at ");
+            const auto text = line.find(" waited: ", at);
+            outcome.hints.push_back(line.substr(at, line.find(' ', at) - at) + " " +
+                                    line.substr(text + std::strlen(" waited: ")));
+            continue;
+        }
         outcome.failures.push_back(stage.strip(line));
     }
     if (!err.str().empty()) qWarning("%s", err.str().c_str());
@@ -165,6 +178,7 @@ void same_as_headless(const Outcome& headless, const char* lesson) {
         const QByteArray who = QByteArray(host) + " playing " + lesson;
         QVERIFY2(o.passed == headless.passed && o.failed == headless.failed, who);
         QVERIFY2(o.failures == headless.failures, who);
+        QVERIFY2(o.hints == headless.hints, who);
         QVERIFY2(o.screenshot == headless.screenshot, who);
         QVERIFY2(o.recording == headless.recording, who + "\n" + o.recording);
         QVERIFY2(o.end_picture == headless.end_picture, who);
@@ -175,11 +189,14 @@ void same_as_headless(const Outcome& headless, const char* lesson) {
 
 void EveryHostTest::one_lesson_the_same_in_every_host() {
     const Outcome headless = in_the_headless_player("every-host.scenario");
-    QCOMPARE(headless.passed, 2);
+    QCOMPARE(headless.passed, 3);
     QCOMPARE(headless.failed, 1);
     QCOMPARE(headless.failures.size(), std::size_t{1});
-    QVERIFY2(headless.failures[0].starts_with("every-host.scenario:12: expected the text \"NOT ON"),
+    QVERIFY2(headless.failures[0].starts_with("every-host.scenario:17: expected the text \"NOT ON"),
              headless.failures[0].c_str());
+    QCOMPARE(headless.hints, std::vector<std::string>{"9 It climbs by itself for a few seconds."});
+    QVERIFY(
+        headless.recording.contains("\n9 say It climbs by itself for a few seconds.  # a hint\n"));
     QVERIFY(headless.screenshot.startsWith("\x89PNG"));
     QVERIFY(headless.recording.contains("\n1 say Wait for the main screen"));
     QVERIFY(headless.recording.endsWith(" expect-screen kv20-recording-end.pbm\n"));

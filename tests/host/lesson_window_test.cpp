@@ -97,6 +97,7 @@ class LessonWindowTest : public QObject {
 
   private slots:
     void captions_stand_in_the_status_bar_without_moving_anything();
+    void a_hint_stands_in_the_captions_place_marked_as_one();
     void save_lines_writes_the_pane_as_lines_does();
     void save_lines_follows_the_rule_of_every_output();
     void failed_checks_open_from_the_scenario_field();
@@ -163,6 +164,29 @@ void LessonWindowTest::captions_stand_in_the_status_bar_without_moving_anything(
     QVERIFY(!watcher.seen[2].visible);
     QCOMPARE(watcher.seen[3].text, QStringLiteral("Well done"));
     QCOMPARE(at_end, QStringLiteral("Well done"));
+}
+
+void LessonWindowTest::a_hint_stands_in_the_captions_place_marked_as_one() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = write_file(dir, "hint.scenario",
+                                    "0 on\n3 say Wait for 70 mph.\n3 airspeed 70 mph over 5\n"
+                                    "3 hint 1 It climbs by itself.\n3 wait-text 70 within 30\n"
+                                    "3 expect-lamp dark\n");
+    struct Watcher : WindowWatcher {
+        QStringList seen;  // the field's text, and "italic" where it was
+        void note() {
+            QLabel* field = find("CaptionField");
+            seen << field->text() + (field->font().italic() ? QStringLiteral(" (italic)") : "");
+        }
+        void caption_changed(const std::string&) override { note(); }
+        void hint_shown(const std::string&) override { note(); }
+    } watcher;
+    QVERIFY(play_in_window(
+        path, [](MainWindow&) {}, &watcher));
+    QCOMPARE(watcher.seen, (QStringList{QStringLiteral("Wait for 70 mph."),
+                                        QStringLiteral("Hint: It climbs by itself. (italic)"),
+                                        QStringLiteral("Wait for 70 mph.")}));
 }
 
 // The pane's context menu leads through the toolkit's file dialog to a file with exactly the lines

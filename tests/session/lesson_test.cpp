@@ -549,12 +549,6 @@ TEST(Students, ABadAfterIsTheLineAndWhatIsWrong) {
     }
 }
 
-std::vector<Step> student_of(const std::string& text) {
-    ParseResult parsed = parse_scenario(text, ScenarioReader::Kind::student);
-    EXPECT_FALSE(parsed.error) << text;
-    return std::move(parsed.steps);
-}
-
 // The lesson waits for the airspeed before it lets the student into the menu; how long that takes
 // depends on the ramp. NAME is the lesson's ramp time.
 std::string lesson_with_a_ramp(const std::string& ramp) {

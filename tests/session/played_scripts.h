@@ -21,6 +21,13 @@ inline Script script_of(const std::string& text, std::vector<Step> by_hand = {})
     return script;
 }
 
+// A student's file from its text.
+inline std::vector<Step> student_of(const std::string& text) {
+    ParseResult parsed = parse_scenario(text, ScenarioReader::Kind::student);
+    EXPECT_FALSE(parsed.error) << text;
+    return std::move(parsed.steps);
+}
+
 // "TIME VERB ...", one a step.
 inline std::vector<std::string> inputs_given(Bench& bench) {
     std::vector<std::string> given;

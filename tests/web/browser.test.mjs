@@ -380,6 +380,22 @@ test("a lesson's captions show under the LCD, and its wait holds until the stude
   await page.close();
 });
 
+test('a stuck student sees the hint after its time, marked, and the caption again once done', async () => {
+  const lesson = ['0 on', '3 say Push the knob.', '3 hint 20 Press the knob in the middle of the face.',
+    '3 wait-text EXIT within 300', '3 say Well done.', ''];
+  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  await click(page, 'x10');
+  await waitCaption(page, 'Push the knob.');
+  // 20 s of waiting: 2 s at x10.
+  await waitCaption(page, 'Hint: Press the knob in the middle of the face.');
+  assert.equal(await page.$eval('#caption', (e) => [e.className, e.firstChild.tagName].join(' ')), 'hint STRONG');
+  await click(page, 'Push');
+  await waitCaption(page, 'Well done.');
+  assert.equal(await page.$eval('#caption', (e) => e.className), '');
+  await page.waitForFunction(() => /scenario: 1 passed, 0 failed/.test(document.getElementById('results').textContent));
+  await page.close();
+});
+
 test('the lessons shipped with the page are listed and open from ?lesson=NAME', async () => {
   const page = await open(null, undefined, { at: '?lesson=take-off-speed' });
   await click(page, 'x10');

@@ -33,11 +33,12 @@ function playNatively() {
 }
 
 async function playInModule(name = 'every-host.scenario', record = true) {
-  const seen = { checks: [], captions: [], done: null, screenshots: [], downloads: {}, runs: 0 };
+  const seen = { checks: [], captions: [], hints: [], done: null, screenshots: [], downloads: {}, runs: 0 };
   const page = {
     frame() {}, lamp() {}, line() {}, state() {}, input() {}, clock() {},
     check: (text) => seen.checks.push(text),
     caption: (text) => seen.captions.push(text),
+    hint: (text) => seen.hints.push(text),
     // The recording stops where the lesson ends, as the program's player stops there: the clock
     // rests on the time of the last step, so it ends at once. Paused, the module then sets no
     // timer, so node can end.
@@ -96,10 +97,14 @@ test('the page plays a lesson as the program does', async () => {
   assert.equal(native.status, 1, native.stdout);
   const page = await playInModule();
   assert.match(native.stdout, new RegExp(`scenario: ${page.done.passed} passed, ${page.done.failed} failed`));
-  assert.deepEqual(page.done, { passed: 2, failed: 1 });
+  assert.deepEqual(page.done, { passed: 3, failed: 1 });
   assert.equal(page.checks.length, 1);
-  // The captions as the lesson gives them, the last one clearing it.
-  assert.deepEqual(page.captions, ['Wait for the main screen, then push the knob twice.', '']);
+  // The captions as the lesson gives them, the one under the hint back once its wait is met, the
+  // last one clearing it.
+  const climb = 'Out of the menu, and watch the airspeed climb to 70.';
+  assert.deepEqual(page.captions, ['Wait for the main screen, then push the knob twice.', climb, climb, '']);
+  assert.deepEqual(page.hints, ['It climbs by itself for a few seconds.']);
+  assert.match(native.stdout, /:14: hint shown at 9 while line 15 waited: It climbs by itself for a few seconds\.\n/);
   assert.ok(native.stdout.startsWith(page.checks[0] + '\n'), native.stdout + '\n' + page.checks[0]);
   assert.equal(page.downloads['kv20-recording.scenario'], native.recording);
   assert.equal(page.downloads['kv20-recording-end.pbm'], native.endPicture);

@@ -62,7 +62,20 @@ function describe() {
 
 function showCaption(text) {
   const caption = $('caption');
-  if (caption.textContent !== text) caption.textContent = text;
+  if (caption.classList.contains('hint') || caption.textContent !== text) {
+    caption.classList.remove('hint');
+    caption.textContent = text;
+  }
+}
+
+// A hint for a stuck student stands in the caption's place, marked as one in words as well as in
+// looks, until the caption comes back.
+function showHint(text) {
+  const caption = $('caption');
+  const mark = document.createElement('strong');
+  mark.textContent = 'Hint: ';
+  caption.replaceChildren(mark, text);
+  caption.classList.add('hint');
 }
 
 const savePng = () => pngOf(lcd.frame).then((blob) => download(`kv20-lcd-${++pngCount}.png`, blob));
@@ -105,6 +118,7 @@ const page = {
   },
   check: failed,
   caption: showCaption,
+  hint: showHint,
   done(passed, failedCount) {
     ended = true;
     result(`scenario: ${passed} passed, ${failedCount} failed`, failedCount ? 'failed' : 'passed');

@@ -1,0 +1,193 @@
+// A student stuck at a lesson's wait: the hints the lesson gives after a while, where they are
+// shown, and where the outcome notes them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "played_scripts.h"
+#include "session/bench.h"
+#include "session/headless.h"
+#include "session_files.h"
+
+namespace kv20::session {
+namespace {
+
+using test_files::TempFolder;
+
+// Two hints for one wait: the first after 20 s, the second after 40 s of it.
+const std::string LESSON =
+    "0 on\n"
+    "3 say Push the knob to open the main menu.\n"
+    "3 hint 40 Still nothing? Enter on the keyboard pushes the knob.\n"
+    "3 hint 20 Push the knob itself, in the middle, once.\n"
+    "3 wait-text EXIT within 60\n"
+    "3 say Well done.\n";
+
+// What a student saw in the caption's place: the time, whether it was a hint, the text.
+using Shown = std::tuple<SimTime, bool, std::string>;
+
+struct Watched {
+    std::vector<Shown> shown;
+    CheckReport report;
+    std::string recording;
+};
+
+Watched play(const std::string& lesson, const std::string& student) {
+    InstantPacer pacer;
+    MemoryFiles files;
+    Instrument in{};
+    Bench bench(pacer, files, in, script_of(lesson, student_of(student)));
+    bench.stop_when_played = true;
+    EXPECT_TRUE(bench.start_recording("run.kv20"));
+    struct Eyes : BenchObserver {
+        explicit Eyes(const Bench& b) : bench(b) {}
+        void caption_changed(const std::string& c) override {
+            shown.emplace_back(bench.now(), false, c);
+        }
+        void hint_shown(const std::string& h) override { shown.emplace_back(bench.now(), true, h); }
+        const Bench& bench;
+        std::vector<Shown> shown;
+    } eyes(bench);
+    bench.add_observer(&eyes);
+    bench.run();
+    bench.remove_observer(&eyes);
+    return {eyes.shown, bench.session().report(), files.texts["run.kv20"]};
+}
+
+TEST(Hints, AStuckStudentSeesThemInTurnAndTheCaptionComesBackOnceTheWaitIsMet) {
+    const std::string asked = "Push the knob to open the main menu.";
+    const std::string first = "Push the knob itself, in the middle, once.";
+    const std::string second = "Still nothing? Enter on the keyboard pushes the knob.";
+    const struct {
+        const char* name;
+        const char* student;
+        std::vector<Shown> shown;
+        int passed;
+        std::vector<SimTime> hints_at;  // as the wait's check notes them
+    } cases[] = {
+        // Done before the first hint's time: no hint.
+        {"quick",
+         "after 2 +5 key push\n",
+         {{3000, false, asked}, {8000, false, "Well done."}},
+         1,
+         {}},
+        // Stuck for half a minute: the first hint at 23 s, the caption back when the menu opens.
+        {"slow",
+         "after 2 +30 key push\n",
+         {{3000, false, asked},
+          {23000, true, first},
+          {33000, false, asked},
+          {33000, false, "Well done."}},
+         1,
+         {23000}},
+        // Never: both hints, then the wait fails after its minute and the lesson goes on.
+        {"never",
+         "",
+         {{3000, false, asked},
+          {23000, true, first},
+          {43000, true, second},
+          {63000, false, asked},
+          {63000, false, "Well done."}},
+         0,
+         {23000, 43000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Watched w = play(LESSON, c.student);
+        EXPECT_EQ(w.shown, c.shown);
+        EXPECT_EQ(w.report.passed, c.passed);
+        ASSERT_EQ(w.report.checks.size(), 1u);
+        std::vector<SimTime> noted;
+        for (const ShownHint& h : w.report.checks[0].hints) {
+            noted.push_back(h.at);
+            EXPECT_EQ(h.line, h.at == 43000 ? 3 : 4);
+        }
+        EXPECT_EQ(noted, c.hints_at);
+    }
+}
+
+// A recording of a lesson with a hint shows the hint where it was, marked, and replays the same
+// captions.
+TEST(Hints, ARecordingKeepsTheHintAsTheCaptionItWas) {
+    const Watched w = play(LESSON, "after 2 +30 key push\n");
+    const std::string& recording = w.recording;
+    EXPECT_NE(recording.find("\n23 say Push the knob itself, in the middle, once.  # a hint\n"
+                             "33 key push\n33 say Push the knob to open the main menu.\n"),
+              std::string::npos)
+        << recording;
+    std::vector<std::string> replayed;
+    RunHooks hooks;
+    hooks.caption = [&](SimTime t, const std::string& c) {
+        replayed.push_back(format_time(t) + " " + c);
+    };
+    MemoryFiles files;
+    play_script(script_of(recording), hooks, files);
+    std::vector<std::string> seen;
+    for (const auto& [t, hint, text] : w.shown) seen.push_back(format_time(t) + " " + text);
+    EXPECT_EQ(replayed, seen);
+}
+
+TEST(Hints, AreWrittenAsTheFormatSaysOrRefusedWithTheReason) {
+    const struct {
+        const char* text;
+        const char* says;  // empty: read
+    } cases[] = {
+        {"3 hint 20 Push the knob.\n3 wait-text EXIT\n", ""},
+        {"3 hint 2.5 Push \\#1.\n3 wait-lamp flashing\n", ""},
+        {"3 hint\n3 wait-text EXIT\n", "hint needs a time and a text"},
+        {"3 hint 20\n3 wait-text EXIT\n", "hint needs its text"},
+        {"3 hint 0 Push.\n3 wait-text EXIT\n", "hint needs a time above 0"},
+        {"3 hint soon Push.\n3 wait-text EXIT\n", "bad hint time"},
+        {"3 hint 20 Push\x07.\n3 wait-text EXIT\n", "hint takes printable text; \\x07 is not"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = parse_scenario(c.text);
+        if (std::string(c.says).empty()) {
+            ASSERT_FALSE(parsed.error) << c.text << parsed.error->what;
+            // Read back as written.
+            EXPECT_EQ(format_step(parsed.steps[0]) + "\n",
+                      std::string(c.text).substr(0, std::string(c.text).find('\n') + 1));
+            continue;
+        }
+        ASSERT_TRUE(parsed.error) << c.text;
+        EXPECT_EQ(parsed.error->what.substr(0, std::string(c.says).size()), c.says)
+            << parsed.error->what;
+    }
+    // A hint with no wait after it could never show: the file is refused before it plays.
+    TempFolder dir;
+    MemoryFiles files;
+    const auto loaded =
+        load_script_text("late.scenario", "0 on\n3 wait-text EXIT\n4 hint 9 X\n", files);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(),
+              "late.scenario:3: a hint is for the wait after it, and no wait follows it");
+}
+
+// Headless, with a student's file, the hints change nothing; the output and the report say where
+// they were shown.
+TEST(Hints, HeadlessAndTheReportNoteEachHintShown) {
+    TempFolder dir;
+    const std::string lesson = dir.write("menu.scenario", LESSON);
+    const std::string student = dir.write("slow.student", "after 2 +30 key push\n");
+    HeadlessOptions options;
+    options.student_paths = {student};
+    options.report_path = dir.path("report.xml");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_headless(std::vector<std::string>{lesson}, options, out, err), EXIT_ALL_HELD)
+        << err.str();
+    EXPECT_EQ(out.str(), lesson +
+                             ":4: hint shown at 23 while line 5 waited: Push the knob itself, in "
+                             "the middle, once.\nscenario: 1 passed, 0 failed\n");
+    const std::string xml = dir.read("report.xml");
+    EXPECT_NE(xml.find(":5 wait-text\" classname=\"" + lesson +
+                       "\" time=\"30.000\">\n      <system-out>hint shown at 23 (line 4): Push "
+                       "the knob itself, in the middle, once.\n</system-out>\n    </testcase>\n"),
+              std::string::npos)
+        << xml;
+}
+
+}  // namespace
+}  // namespace kv20::session
