@@ -475,6 +475,14 @@ void MainWindow::scenario_done(const session::CheckReport& r) {
     show_status(QString::fromLatin1(SCENARIO_FIELD),
                 QStringLiteral("Scenario done: %1 passed, %2 failed").arg(r.passed).arg(r.failed));
     scenario_report_ = r;
+    // How the lesson went stands where its captions stood, after the last of them.
+    if (bench_.session().is_lesson()) {
+        const QString caption = QString::fromStdString(bench_.session().caption());
+        const QString outcome = QString::fromStdString(session::outcome_line(r, true));
+        CaptionField->set_full_text(
+            caption.isEmpty() ? outcome : caption + QStringLiteral("  \u2014  ") + outcome);
+        CaptionField->setVisible(true);
+    }
     // The field now opens the list of failed checks, by mouse or, once Tab reaches it, by key.
     QLabel* field = status_field(QString::fromLatin1(SCENARIO_FIELD));
     field->setFocusPolicy(Qt::TabFocus);
@@ -738,8 +746,14 @@ bool MainWindow::scenario_field_event(QEvent* event) {
 void MainWindow::show_failed_checks() {
     if (!scenario_report_) return;
     const session::CheckReport& r = *scenario_report_;
+    // Each failed check as the student reads it, then as the lesson's author reads it.
     QStringList lines;
-    for (const std::string& failure : r.failures) lines << QString::fromStdString(failure);
+    std::size_t next_failure = 0;
+    for (const session::CheckResult& c : r.checks) {
+        if (c.passed || next_failure >= r.failures.size()) continue;
+        if (!c.for_student.empty()) lines << QString::fromStdString(c.for_student);
+        lines << QStringLiteral("    ") + QString::fromStdString(r.failures[next_failure++]);
+    }
     if (lines.isEmpty()) {
         lines << QStringLiteral("No check failed: %1 passed.").arg(r.passed);
     }

@@ -5,6 +5,7 @@
 
 #include "core/power.h"
 #include "screens/keys.h"
+#include "session/lcd_words.h"
 
 namespace kv20::session {
 
@@ -67,6 +68,7 @@ void Bench::wire() {
     session_.on_caption = [this](const std::string& caption) {
         tell([&](BenchObserver& o) { o.caption_changed(caption); });
     };
+    session_.screen_words = [this] { return lcd_words(in_, shown_); };
     session_.on_hint = [this](const std::string& hint) {
         tell([&](BenchObserver& o) { o.hint_shown(hint); });
     };

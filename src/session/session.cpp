@@ -64,6 +64,9 @@ Session::Session(SessionTarget& target, RunFiles& files, Script script)
         (step.anchor() == 0 ? by_hand : after_lesson_).push_back(std::move(step));
     script_.by_hand.clear();
     live_ = StepQueue(std::move(by_hand));
+    lesson_ = std::any_of(queue_.begin(), queue_.end(), [](const Step& s) {
+        return s.verb == Verb::say && !s.text().empty();
+    });
     std::stable_sort(after_lesson_.begin(), after_lesson_.end(),
                      [](const Step& a, const Step& b) { return a.anchor() < b.anchor(); });
 }
@@ -293,7 +296,7 @@ void Session::look_for_wait() {
              "the run reached its longest, " + seconds_text(MAX_TIME_MS) + ", after waiting " +
                  seconds_text(waited) + " of " + seconds_text(wait.within) + ": " +
                  check_failure(wait),
-             waited);
+             waited, true);
     } else {
         fail(wait, "waited " + seconds_text(wait.within) + " in vain: " + check_failure(wait),
              waited);
@@ -347,7 +350,8 @@ void Session::drop_beyond_longest_run() {
          "the waits before it pushed it to " + seconds_text(first.time) +
              ", beyond the longest run of " + seconds_text(MAX_TIME_MS) + ": it" +
              (left > 1 ? " and the " + std::to_string(left - 1) + " steps after it are" : " is") +
-             " not played");
+             " not played",
+         0, true);
 }
 
 // Only the search, while waiting: what the screen shows instead is told only if it comes late.
@@ -415,7 +419,7 @@ void Session::watch_lamp() {
                          ", after watching the lamp " + seconds_text(took) + " of the " +
                          seconds_text(end - watch.step.time) + " it was to stay dark from " +
                          format_time(watch.step.time) + "; it was dark so far",
-                     took);
+                     took, true);
             } else {
                 pass(watch.step, took);
             }
@@ -434,7 +438,7 @@ void Session::watch_lamp() {
                      ", before the lamp could be seen flashing (lit and dark within " +
                      seconds_text(LAMP_FLASH_SPAN_MS) + " from " + format_time(watch.step.time) +
                      "); it was " + seen,
-                 took);
+                 took, true);
             continue;
         }
         fail(watch.step,
@@ -664,13 +668,68 @@ std::string Session::check_failure(const Step& step) const {
 
 void Session::pass(const Step& step, SimTime took) {
     ++report_.passed;
-    report_.checks.push_back({step.line, step.verb, true, {}, took, {}});
+    report_.checks.push_back(
+        {step.line, step.verb, true, {}, took, {}, hint_on_ ? caption_under_hint_ : caption_, {}});
 }
 
-void Session::fail(const Step& step, const std::string& what, SimTime took) {
+// What the student was asked and what the instrument showed, in one sentence: the diagnostic's
+// fonts, places and pixels stay in the report.
+std::string Session::for_student(const Step& step, SimTime took) const {
+    const std::string shown = screen_words ? screen_words() : std::string();
+    const std::string showed = shown.empty()         ? ""
+                               : shown == "blank"    ? "; the screen was blank"
+                               : shown == "starting" ? "; the instrument was starting"
+                                                     : "; the screen showed " + shown;
+    const std::string text = "\"" + step.text() + "\"";
+    const std::string waited = "The lesson waited " + seconds_text(took) + " for ";
+    switch (step.verb) {
+        case Verb::wait_text:
+        case Verb::wait_text_at:
+            return waited + text + showed + ".";
+        case Verb::wait_selected:
+        case Verb::wait_selected_at:
+            return waited + text + " to be highlighted" + showed + ".";
+        case Verb::wait_screen:
+            return waited + "the screen it expected" + showed + ".";
+        case Verb::wait_lamp:
+            return waited + "the alarm lamp to be " + std::string(lamp_name(step.lamp)) +
+                   "; it was " + (target_.lamp_is_lit() ? "lit." : "dark.");
+        case Verb::expect_text:
+        case Verb::expect_text_at:
+            return "The screen did not show " + text + showed + ".";
+        case Verb::expect_no_text:
+        case Verb::expect_no_text_at:
+            return "The screen still showed " + text + ".";
+        case Verb::expect_selected:
+        case Verb::expect_selected_at:
+            return text + " was not highlighted" + showed + ".";
+        case Verb::expect_screen:
+            return "The screen was not the one the lesson expected" + showed + ".";
+        case Verb::expect_lamp:
+            return "The alarm lamp was not " + std::string(lamp_name(step.lamp)) +
+                   " when it should be.";
+        case Verb::expect_line:
+            return "The instrument did not send the telemetry line the lesson expected.";
+        case Verb::screenshot:
+            return "A picture of the screen could not be saved.";
+        default:
+            return "The lesson ran out of time before this step.";
+    }
+}
+
+void Session::fail(const Step& step, const std::string& what, SimTime took, bool out_of_time) {
     // A screenshot that could not be written fails the run: it counts, and is listed, as a check.
     ++report_.failed;
-    report_.checks.push_back({step.line, step.verb, false, what, took, {}});
+    const std::string& asked = hint_on_ ? caption_under_hint_ : caption_;
+    std::string sentence =
+        out_of_time ? "The lesson ran out of time before this step." : for_student(step, took);
+    // Named by the caption the student was reading.
+    if (!asked.empty()) {
+        if (sentence.starts_with("The ") || sentence.starts_with("A ")) sentence[0] += 'a' - 'A';
+        sentence = "At \"" + asked + "\", " + sentence;
+    }
+    report_.checks.push_back(
+        {step.line, step.verb, false, what, took, {}, asked, std::move(sentence)});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);
     if (on_failure) on_failure(line);
@@ -724,6 +783,19 @@ FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actua
         }
     }
     return d;
+}
+
+std::string outcome_line(const CheckReport& report, bool lesson) {
+    const std::string what = lesson ? "Lesson" : "Scenario";
+    const auto total = std::to_string(report.checks.size());
+    const auto first = std::find_if(report.checks.begin(), report.checks.end(),
+                                    [](const CheckResult& c) { return !c.passed; });
+    if (first == report.checks.end())
+        return what + " passed: " + total + " of " + total + " checks";
+    return what + " ended: " + std::to_string(report.passed) + " of " + total +
+           " checks passed, first problem " +
+           (first->caption.empty() ? "at line " + std::to_string(first->line)
+                                   : "at step \"" + first->caption + "\"");
 }
 
 }  // namespace kv20::session

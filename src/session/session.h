@@ -75,6 +75,11 @@ struct CheckResult {
     SimTime took = 0;
     // A wait's hints shown while it waited.
     std::vector<ShownHint> hints;
+    // The lesson's caption on view when the check was given (not a hint standing in for it).
+    std::string caption;
+    // A failure in one sentence for the student: what the lesson asked for, what the instrument
+    // showed, in words rather than fonts and pixels.
+    std::string for_student;
 };
 
 struct CheckReport {
@@ -132,12 +137,17 @@ class Session {
     std::function<void(const Step& input)> on_input;
     // Told of every caption as a say step gives it (empty: the caption is cleared).
     std::function<void(const std::string& caption)> on_caption;
+    // What the LCD shows in words ("Airspeed 90 mph", "MAIN MENU: FLIGHT LOG"), for a failure's
+    // sentence to the student; the host that knows the instrument sets it.
+    std::function<std::string()> screen_words;
     // Told of every hint as a wait shows it; the caption it stands in for comes back through
     // on_caption once the wait ends.
     std::function<void(const std::string& hint)> on_hint;
     // The caption on view: the text of the last say step given, or of the hint shown since.
     const std::string& caption() const { return caption_; }
     bool hint_on_view() const { return hint_on_; }
+    // The file gives captions: a lesson for a student, not a test of the instrument alone.
+    bool is_lesson() const { return lesson_; }
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
@@ -221,12 +231,15 @@ class Session {
     void check(const Step& step);
     std::string check_failure(const Step& step) const;
     void pass(const Step& step, SimTime took = 0);
-    void fail(const Step& step, const std::string& what, SimTime took = 0);
+    // out_of_time: the step failed because the run reached its longest, not for what it checks.
+    void fail(const Step& step, const std::string& what, SimTime took = 0,
+              bool out_of_time = false);
     void watch_lamp();
     bool lamp_flashed_lately() const;
     bool lamp_steady_dark() const;
     std::string lamp_lately() const;
     std::string where(const Step& step) const;
+    std::string for_student(const Step& step, SimTime took) const;
 
     SessionTarget& target_;
     RunFiles& files_;
@@ -248,6 +261,7 @@ class Session {
     std::size_t hints_shown_ = 0;
     std::vector<ShownHint> shown_;
     bool hint_on_ = false;
+    bool lesson_ = false;
     std::string caption_under_hint_;
     // The wait at the head of the file has looked at the LCD since it last changed.
     bool wait_looked_ = false;
@@ -270,6 +284,11 @@ class Session {
     // What the LCD shows, read back for a failed text check's message.
     mutable LcdDescription described_;
 };
+
+// How a run came out, in the words a student reads where the caption was: "Lesson passed: 14 of
+// 14 checks" or "Lesson ended: 3 of 14 checks passed, first problem at step "Push the knob."";
+// "Scenario" for a file with no caption.
+std::string outcome_line(const CheckReport& report, bool lesson);
 
 // Which pixels differ between two frames, for a screen check's message.
 struct FrameDifference {

@@ -48,10 +48,14 @@ EM_JS(void, js_line, (const char* line), { Module.page.line(UTF8ToString(line));
 EM_JS(void, js_state, (int state), { Module.page.state(state); });
 EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
 EM_JS(void, js_clock, (double rate, int paused, int recording, int lesson), { Module.page.clock(rate, paused, recording, lesson); });
-EM_JS(void, js_check, (const char* text), { Module.page.check(UTF8ToString(text)); });
+EM_JS(void, js_check, (const char* text, const char* for_student), {
+    Module.page.check(UTF8ToString(text), UTF8ToString(for_student));
+});
 EM_JS(void, js_caption, (const char* text), { Module.page.caption(UTF8ToString(text)); });
 EM_JS(void, js_hint, (const char* text), { Module.page.hint(UTF8ToString(text)); });
-EM_JS(void, js_done, (int passed, int failed), { Module.page.done(passed, failed); });
+EM_JS(void, js_done, (int passed, int failed, const char* outcome), {
+    Module.page.done(passed, failed, UTF8ToString(outcome));
+});
 EM_JS(void, js_download, (const char* name, const char* text), { Module.page.download(UTF8ToString(name), UTF8ToString(text)); });
 EM_JS(void, js_screenshot, (const char* name, const std::uint8_t* bytes),
       { Module.page.screenshot(UTF8ToString(name), HEAPU8.subarray(bytes, bytes + 912)); });
@@ -90,6 +94,9 @@ class BrowserPacer : public Pacer {
     std::uint64_t last_turn_ = 0;
 };
 
+// The run playing now, if any.
+Bench* bench = nullptr;
+
 class PageView : public BenchObserver {
   public:
     void frame_changed(const LcdFrame& frame) override { js_frame(frame.bytes); }
@@ -117,10 +124,17 @@ class PageView : public BenchObserver {
         if (std::exchange(hand_on_slider_, false)) return;
         js_input(static_cast<int>(session::Verb::sensor), static_cast<int>(reading), 1);
     }
-    void check_failed(const std::string& text) override { js_check(text.c_str()); }
+    // The failed check is the report's last: its sentence for the student goes with it.
+    void check_failed(const std::string& text) override {
+        const auto& checks = bench->session().report().checks;
+        js_check(text.c_str(), checks.empty() ? "" : checks.back().for_student.c_str());
+    }
     void caption_changed(const std::string& text) override { js_caption(text.c_str()); }
     void hint_shown(const std::string& text) override { js_hint(text.c_str()); }
-    void scenario_done(const CheckReport& r) override { js_done(r.passed, r.failed); }
+    void scenario_done(const CheckReport& r) override {
+        js_done(r.passed, r.failed,
+                session::outcome_line(r, bench->session().is_lesson()).c_str());
+    }
 
   private:
     bool hand_on_slider_ = false;
@@ -177,7 +191,6 @@ class PageFiles : public session::RunFiles {
 BrowserPacer pacer;
 PageView view;
 PageFiles files;
-Bench* bench = nullptr;
 std::optional<Script> next_script;
 int next_pictures = 0;
 std::string answer;
@@ -203,7 +216,7 @@ using namespace kv20::web;
 
 // What could not be done is listed where the page lists what went wrong.
 static void say_problem(const session::Status& status) {
-    if (!status) js_check(status.error().c_str());
+    if (!status) js_check(status.error().c_str(), "");
 }
 
 extern "C" {

@@ -163,7 +163,8 @@ void LessonWindowTest::captions_stand_in_the_status_bar_without_moving_anything(
     // "say" alone clears it; the next one stays until something replaces it.
     QVERIFY(!watcher.seen[2].visible);
     QCOMPARE(watcher.seen[3].text, QStringLiteral("Well done"));
-    QCOMPARE(at_end, QStringLiteral("Well done"));
+    // At the end, how the lesson went stands after the last caption.
+    QCOMPARE(at_end, QStringLiteral("Well done  \u2014  Lesson passed: 3 of 3 checks"));
 }
 
 void LessonWindowTest::a_hint_stands_in_the_captions_place_marked_as_one() {
@@ -348,7 +349,9 @@ void LessonWindowTest::failed_checks_open_from_the_scenario_field() {
          "0 on\n3 expect-lamp lit\n4 expect-text NOPE\n5 expect-lamp dark\n",
          QStringLiteral("Scenario done: 1 passed, 2 failed"),
          {QStringLiteral("failing.scenario:2: "), QStringLiteral("failing.scenario:3: "),
-          QStringLiteral("\"NOPE\""), QStringLiteral("it shows")},
+          QStringLiteral("\"NOPE\""), QStringLiteral("it shows"),
+          QStringLiteral("The alarm lamp was not lit when it should be.\n    /"),
+          QStringLiteral("The screen did not show \"NOPE\"; the screen showed Airspeed 0 mph.")},
          {QStringLiteral(":4:")}},
         {"held.scenario",
          "0 on\n3 expect-lamp dark\n",

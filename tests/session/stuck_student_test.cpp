@@ -2,6 +2,7 @@
 // shown, and where the outcome notes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -187,6 +188,49 @@ TEST(Hints, HeadlessAndTheReportNoteEachHintShown) {
                        "the knob itself, in the middle, once.\n</system-out>\n    </testcase>\n"),
               std::string::npos)
         << xml;
+}
+
+// A failed check told to the student: what was asked (the caption on view, not a hint standing
+// in for it) and what the instrument showed, without fonts, places or pixels.
+TEST(ForStudents, EachFailureInOneSentenceNamingTheCaption) {
+    const struct {
+        const char* lesson;
+        const char* sentence;
+    } cases[] = {
+        {"0 on\n3 say Push the knob to open the main menu.\n3 hint 5 Push it.\n"
+         "3 wait-text EXIT within 10\n",
+         "At \"Push the knob to open the main menu.\", the lesson waited 10 s for \"EXIT\"; the "
+         "screen showed Airspeed 0 mph."},
+        {"0 on\n3 wait-selected VIEW LOG within 2\n",
+         "The lesson waited 2 s for \"VIEW LOG\" to be highlighted; the screen showed Airspeed 0 "
+         "mph."},
+        {"0 on\n3 say Watch the lamp.\n3 wait-lamp flashing within 2\n",
+         "At \"Watch the lamp.\", the lesson waited 2 s for the alarm lamp to be flashing; it was "
+         "dark."},
+        {"0 say Look.\n1 expect-text mph\n",
+         "At \"Look.\", the screen did not show \"mph\"; the screen was blank."},
+        {"0 on\n3 key push\n4 expect-no-text EXIT\n", "The screen still showed \"EXIT\"."},
+        {"0 on\n3 expect-lamp lit\n", "The alarm lamp was not lit when it should be."},
+    };
+    for (const auto& c : cases) {
+        const Watched w = play(c.lesson, "");
+        ASSERT_EQ(w.report.failed, 1) << c.lesson;
+        const auto failed = std::find_if(w.report.checks.begin(), w.report.checks.end(),
+                                         [](const CheckResult& r) { return !r.passed; });
+        EXPECT_EQ(failed->for_student, c.sentence) << c.lesson;
+    }
+}
+
+TEST(ForStudents, TheOutcomeLineSaysHowTheLessonWentAndWhereItFirstWentWrong) {
+    const Watched passed = play(LESSON, "after 2 +5 key push\n");
+    EXPECT_EQ(outcome_line(passed.report, true), "Lesson passed: 1 of 1 checks");
+    const Watched stuck = play(LESSON + "70 expect-lamp dark\n", "");
+    EXPECT_EQ(outcome_line(stuck.report, true),
+              "Lesson ended: 1 of 2 checks passed, first problem at step \"Push the knob to open "
+              "the main menu.\"");
+    const Watched plain = play("0 on\n3 expect-lamp lit\n", "");
+    EXPECT_EQ(outcome_line(plain.report, false),
+              "Scenario ended: 0 of 1 checks passed, first problem at line 2");
 }
 
 }  // namespace

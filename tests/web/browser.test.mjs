@@ -237,9 +237,11 @@ test('a scenario file with its picture plays, lists its failed check and saves t
   const results = await page.$eval('#results', (e) => e.textContent);
   assert.match(results, /lesson\.scenario:5: expected the lamp lit, got dark/);
   assert.match(results, /scenario: 2 passed, 1 failed/);
-  // The failed check is an item of its own: where, what was expected, what was shown.
-  assert.deepEqual(await page.$$eval('#failures li', (li) => li.map((e) => e.textContent)),
-    ['lesson.scenario:5: expected the lamp lit, got dark']);
+  // The failed check is an item of its own: in a sentence, then in its details where, what was
+  // expected, what was shown.
+  assert.deepEqual(await page.$$eval('#failures li', (li) => li.map((e) =>
+    [e.querySelector('p').textContent, e.querySelector('details').textContent])),
+  [['The alarm lamp was not lit when it should be.', 'Detailslesson.scenario:5: expected the lamp lit, got dark']]);
   assert.equal(await page.$eval('#failures li strong', (e) => e.textContent), 'lesson.scenario:5');
   // The slider followed the scenario's airspeed.
   assert.equal(await page.$eval('#sensor', (e) => e.value), '668');
@@ -394,6 +396,39 @@ test('a stuck student sees the hint after its time, marked, and the caption agai
   assert.equal(await page.$eval('#caption', (e) => e.className), '');
   await page.waitForFunction(() => /scenario: 1 passed, 0 failed/.test(document.getElementById('results').textContent));
   await page.close();
+});
+
+test('the outcome stands under the last caption, in view at 1280 and at 360 pixels, and each failure speaks to the student', async () => {
+  const lesson = ['0 on', '3 say Push the knob to open the main menu.', '3 wait-text EXIT within 5',
+    '3 say Well done.', ''];
+  for (const [size, viewport] of [['1280', WIDE], ['360', PHONE]]) {
+    for (const push of [true, false]) {
+      const page = await open(null, viewport, { at: linkOf(lesson.join('\n')) });
+      await click(page, 'x10');
+      await waitCaption(page, 'Push the knob to open the main menu.');
+      if (push) await click(page, 'Push');
+      await page.waitForSelector('#outcome:not([hidden])', { timeout: 15000 });
+      const outcome = await page.$eval('#outcome', (e) => e.textContent);
+      const what = `${size} px, ${push ? 'passed' : 'failed'}`;
+      // The last caption stays with it: never alone after a failure.
+      assert.equal(await caption(page), 'Well done.', what);
+      if (push) {
+        assert.equal(outcome, 'Lesson passed: 1 of 1 checks', what);
+      } else {
+        assert.equal(outcome, 'Lesson ended: 0 of 1 checks passed, first problem at step "Push the knob to open the main menu." What went wrong', what);
+        const [sentence, details] = await page.$eval('#failures li', (li) =>
+          [li.querySelector('p').textContent, li.querySelector('details').textContent]);
+        assert.equal(sentence, 'At "Push the knob to open the main menu.", the lesson waited 5 s for "EXIT"; the screen showed Airspeed 0 mph.', what);
+        assert.match(details, /^Details.*:3: waited 5 s in vain: expected the text "EXIT"/, what);
+        await page.waitForFunction((t) => document.getElementById('failure-said').textContent === t, {}, sentence);
+        assert.equal(await page.$eval('#outcome a', (a) => a.getAttribute('href')), '#failures');
+      }
+      // In view without scrolling.
+      const box = await page.$eval('#outcome', (e) => e.getBoundingClientRect().toJSON());
+      assert.ok(box.top > -1 && box.bottom < viewport.height + 1, `${what}: the outcome at ${box.top} to ${box.bottom} of ${viewport.height}`);
+      await page.close();
+    }
+  }
 });
 
 test('the lessons shipped with the page are listed and open from ?lesson=NAME', async () => {

@@ -7,7 +7,7 @@ import { pngOf } from './png.js';
 import { createPane } from './pane.js';
 import { download, readPicked, oversized, isPicture, showStatus } from './files.js';
 import { wireControls, showSensor } from './controls.js';
-import { result, failed, clearResults, saveResult } from './results.js';
+import { result, failed, clearResults, saveResult, showOutcome } from './results.js';
 import * as lessons from './lessons.js';
 
 const $ = (id) => document.getElementById(id);
@@ -119,9 +119,10 @@ const page = {
   check: failed,
   caption: showCaption,
   hint: showHint,
-  done(passed, failedCount) {
+  done(passed, failedCount, outcome) {
     ended = true;
     result(`scenario: ${passed} passed, ${failedCount} failed`, failedCount ? 'failed' : 'passed');
+    showOutcome(outcome, failedCount === 0);
     view.scenario = '';
     delete document.body.dataset.lesson;
     showStatus(view);

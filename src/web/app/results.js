@@ -17,20 +17,65 @@ export function result(text, kind) {
 export function clearResults() {
   for (const line of Array.from($('results').children)) if (line.id !== 'failures') line.remove();
   $('failures').textContent = '';
+  showOutcome('');
+  said.length = 0;
 }
 
-// "FILE:LINE: expected ..., got ...": where first, then what was expected and what was shown.
-export function failed(text) {
+// A screen reader hears one short sentence per failure, at most one a second, however fast the
+// lesson plays: the rest wait their turn.
+const said = [];
+let saying = null;
+function sayNext() {
+  saying = null;
+  if (!said.length) return;
+  $('failure-said').textContent = said.shift();
+  saying = setTimeout(sayNext, 1000);
+}
+
+// A failed check: the student's sentence (what was asked, what the instrument showed), with the
+// diagnostic for whoever wrote the lesson ("FILE:LINE: expected ..., got ...") in its details.
+export function failed(text, forStudent) {
   const item = document.createElement('li');
   const where = /^(.*?:\d+): (.*)$/s.exec(text);
+  const diagnostic = document.createDocumentFragment();
   if (where) {
     const at = document.createElement('strong');
     at.textContent = where[1];
-    item.append(at, ': ' + where[2]);
+    diagnostic.append(at, ': ' + where[2]);
   } else {
-    item.textContent = text;
+    diagnostic.append(text);
+  }
+  if (forStudent) {
+    const sentence = document.createElement('p');
+    sentence.textContent = forStudent;
+    const details = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = 'Details';
+    details.append(summary, diagnostic);
+    item.append(sentence, details);
+  } else {
+    item.append(diagnostic);
   }
   $('failures').append(item);
+  said.push(forStudent || text);
+  if (!saying) sayNext();
+}
+
+// How the lesson went, right under its last caption where the student is looking, with a link to
+// what went wrong.
+export function showOutcome(text, passed) {
+  const outcome = $('outcome');
+  outcome.textContent = text;
+  outcome.hidden = !text;
+  outcome.className = passed ? 'passed' : 'failed';
+  if (!text) return;
+  // Whoever scrolled down to the clock's buttons sees how it ended without looking for it.
+  outcome.scrollIntoView({ block: 'nearest' });
+  if (passed) return;
+  const link = document.createElement('a');
+  link.href = '#failures';
+  link.textContent = 'What went wrong';
+  outcome.append(' ', link);
 }
 
 // Every check so far, passed or failed, from the module.
