@@ -5,6 +5,7 @@
 #include "session/bench.h"
 #include "session/pace.h"
 #include "session/script_loader.h"
+#include "session/sort_short.h"
 #include "session/text_search.h"
 
 namespace kv20::session {
@@ -89,11 +90,14 @@ class SpanWatch : public BenchObserver {
 }  // namespace
 
 std::vector<Step> wait_candidates(const LcdFrame& before, const LcdFrame& after) {
-    std::vector<ShownText> shown = texts_on_lcd(after);
     // Words before figures: a figure is more often a counter or a reading that moves by itself.
-    std::stable_partition(shown.begin(), shown.end(), [](const ShownText& t) {
-        return t.text.find_first_of("0123456789") == std::string::npos;
-    });
+    std::vector<ShownText> shown;
+    std::vector<ShownText> figures;
+    for (ShownText& t : texts_on_lcd(after)) {
+        (t.text.find_first_of("0123456789") == std::string::npos ? shown : figures)
+            .push_back(std::move(t));
+    }
+    for (ShownText& t : figures) shown.push_back(std::move(t));
     // A text that also stands elsewhere, or inside a longer one, is waited for at its place.
     const auto candidate = [&](const ShownText& t, Verb anywhere, Verb placed) {
         const auto holding = std::count_if(shown.begin(), shown.end(), [&](const ShownText& r) {
@@ -318,8 +322,7 @@ void LessonMaker::choose_waits() {
     pending_.clear();
     waits_.insert(waits_.end(), lamp_waits_.begin(), lamp_waits_.end());
     lamp_waits_.clear();
-    std::stable_sort(waits_.begin(), waits_.end(),
-                     [](const Step& a, const Step& b) { return a.time < b.time; });
+    sort_short(waits_, [](const Step& a, const Step& b) { return a.time < b.time; });
 }
 
 std::string LessonMaker::lesson_text() const {

@@ -64,11 +64,21 @@ Session::Session(SessionTarget& target, RunFiles& files, Script script)
         (step.anchor() == 0 ? by_hand : after_lesson_).push_back(std::move(step));
     script_.by_hand.clear();
     live_ = StepQueue(std::move(by_hand));
-    lesson_ = std::any_of(queue_.begin(), queue_.end(), [](const Step& s) {
-        return s.verb == Verb::say && !s.text().empty();
-    });
-    std::stable_sort(after_lesson_.begin(), after_lesson_.end(),
-                     [](const Step& a, const Step& b) { return a.anchor() < b.anchor(); });
+    lesson_ = std::any_of(queue_.begin(), queue_.end(),
+                          [](const Step& s) { return s.verb == Verb::say && !s.text().empty(); });
+    // By the lesson's line they count from, each line's in file order: a counting sort, linear
+    // however long a student's file is. A line beyond the lesson's last is never reached.
+    std::size_t last = 0;
+    for (const Step& step : queue_) last = std::max(last, static_cast<std::size_t>(step.line));
+    const auto bucket = [last](const Step& step) {
+        return std::min(static_cast<std::size_t>(step.anchor()), last + 1);
+    };
+    std::vector<std::size_t> from(last + 3, 0);
+    for (const Step& step : after_lesson_) ++from[bucket(step) + 1];
+    for (std::size_t line = 1; line < from.size(); ++line) from[line] += from[line - 1];
+    std::vector<Step> sorted(after_lesson_.size());
+    for (Step& step : after_lesson_) sorted[from[bucket(step)]++] = std::move(step);
+    after_lesson_ = std::move(sorted);
 }
 
 void StepQueue::pop_front() {

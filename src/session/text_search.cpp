@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "lcd/text.h"
+#include "session/sort_short.h"
 
 namespace kv20::session {
 
@@ -162,18 +163,6 @@ struct Font {
         return g.stencil.columns[static_cast<std::size_t>(key)];
     }
 };
-
-// An insertion sort: the lists sorted here are short (a font's glyphs at most), and the page's
-// module carries this one small loop per type rather than std::sort's.
-template <typename T, typename Less>
-void sort_short(std::vector<T>& list, Less less) {
-    for (std::size_t i = 1; i < list.size(); ++i) {
-        T item = std::move(list[i]);
-        std::size_t j = i;
-        for (; j > 0 && less(item, list[j - 1]); --j) list[j] = std::move(list[j - 1]);
-        list[j] = std::move(item);
-    }
-}
 
 int telling_column(const std::vector<Glyph>& glyphs) {
     int narrowest = LCD_WIDTH;
