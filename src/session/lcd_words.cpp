@@ -72,8 +72,11 @@ std::string lcd_words(const Instrument& in, const LcdFrame& shown) {
     // The screens other than the flight screen write in the normal font alone.
     std::vector<ShownText> texts;
     for (ShownText& t : texts_on_lcd(shown)) {
-        if (is_style(t, "normal") || is_style(t, "normal inverted") ||
-            is_style(t, "normal double height")) {
+        // A menu's marker of a two-line item reads as a lone small letter; no screen here writes
+        // one as a word.
+        const bool marker = t.text.size() == 1 && t.text[0] >= 'a' && t.text[0] <= 'z';
+        if (!marker && (is_style(t, "normal") || is_style(t, "normal inverted") ||
+                        is_style(t, "normal double height"))) {
             texts.push_back(std::move(t));
         }
     }

@@ -94,6 +94,9 @@ class BrowserPacer : public Pacer {
     std::uint64_t last_turn_ = 0;
 };
 
+// The name the page gives a lesson that came in a link.
+constexpr std::string_view LINKED_LESSON = "linked-lesson.scenario";
+
 // The run playing now, if any.
 Bench* bench = nullptr;
 
@@ -132,8 +135,7 @@ class PageView : public BenchObserver {
     void caption_changed(const std::string& text) override { js_caption(text.c_str()); }
     void hint_shown(const std::string& text) override { js_hint(text.c_str()); }
     void scenario_done(const CheckReport& r) override {
-        js_done(r.passed, r.failed,
-                session::outcome_line(r, bench->session().is_lesson()).c_str());
+        js_done(r.passed, r.failed, session::outcome_line(r, bench->session().is_lesson()).c_str());
     }
 
   private:
@@ -167,8 +169,14 @@ class PageFiles : public session::RunFiles {
     PageFiles() { picked.by_file_name = true; }
     session::Result<std::string> read(const std::string& name) override {
         auto bytes = picked.read(name);
-        if (!bytes) return session::failure("not picked with the scenario (pick it too)");
-        return bytes;
+        if (bytes) return bytes;
+        // Whoever opened a link has no files to pick: only the lesson's author can send them.
+        if (via_link) {
+            return session::failure(
+                "not sent with the link: a link carries a lesson's text alone; ask its author for "
+                "the lesson's files, or for a lesson without pictures");
+        }
+        return session::failure("not picked with the scenario (pick it too)");
     }
     session::Status write(const std::string& name, const LcdFrame& frame) override {
         const std::string file = session::file_name(name);
@@ -186,6 +194,7 @@ class PageFiles : public session::RunFiles {
     }
 
     session::MemoryFiles picked;
+    bool via_link = false;  // the scenario loading came in a link
 };
 
 BrowserPacer pacer;
@@ -347,6 +356,7 @@ EMSCRIPTEN_KEEPALIVE void kv20_pick(const char* name, const char* bytes, int siz
 // Loads the picked scenario named name as every host does; on success the run starts afresh
 // with it and the answer is empty, else it says what is wrong as "FILE:LINE: what".
 EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
+    files.via_link = session::file_name(name) == LINKED_LESSON;
     auto script = session::load_script(session::file_name(name), files);
     if (!script) {
         answer = script.error();

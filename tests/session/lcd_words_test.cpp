@@ -28,6 +28,9 @@ const ScreenCase SCREENS[] = {
     {"the main menu's first item", screen_main_menu, 0, 0, "MAIN MENU: EXIT MENU"},
     {"the main menu turned on", screen_main_menu, 1, 0, "MAIN MENU: FLIGHT LOG"},
     {"the main menu's one-line item", screen_main_menu, 5, 0, "MAIN MENU: CALIBRATE"},
+    // A two-line item's marker, drawn like a letter p, is no word.
+    {"the main menu's two-line item", screen_main_menu, 2, 0, "MAIN MENU: DISPLAY SETUP"},
+    {"the main menu's next two-line item", screen_main_menu, 3, 0, "MAIN MENU: AIRSPEED SETUP"},
     {"a list on its way back", screen_asi_setup, 0, 0, "ASI SETUP: DONE"},
     {"a list's plain row", screen_asi_setup, 1, 0, "ASI SETUP: ZERO ASI"},
     {"a setting row", screen_asi_setup, 2, 0, "ASI SETUP: ASI SPAN: 150"},

@@ -201,6 +201,15 @@ test('an airspeed typed in mph sets the slider and reaches the telemetry', async
   // 100 mph is 0x64 in the record.
   await page.waitForFunction(() => window.kv20.lines().at(-1) === 'FF 5 1 80 64 0 64', { timeout: 10000 });
   await expectDescribed(page, 'LCD: Airspeed 100 mph, alarm');
+  // By keyboard in a pilot's steps: Shift with an arrow one mph, Page Up and Down ten.
+  await page.focus('#sensor');
+  const shownSpeed = () => page.$eval('#sensor', (e) => e.getAttribute('aria-valuetext').split(' ')[0]);
+  for (const [keys, speed] of [[['Shift', 'ArrowUp'], '101'], [['PageUp'], '111'], [['PageDown'], '101'],
+    [['Shift', 'ArrowLeft'], '100'], [['Shift', 'ArrowDown'], '99']]) {
+    for (const k of keys) await page.keyboard.down(k);
+    for (const k of keys.reverse()) await page.keyboard.up(k);
+    assert.equal(await shownSpeed(), speed, keys.join('+'));
+  }
   // The slider itself, moved by the keyboard: End is the full scale.
   await page.focus('#sensor');
   await page.keyboard.press('End');
@@ -499,6 +508,8 @@ test('a bad #lesson= link says what is wrong and leaves the page usable', async 
     ['#lesson=', /linked-lesson\.scenario: the link carries no lesson: nothing follows #lesson=/],
     ['#lesson=AAAA', /linked-lesson\.scenario: the link's lesson is not DEFLATE data/],
     [linkOf('0 on\n1 wiggle\n'), /^linked-lesson\.scenario:2: /],
+    // Pictures cannot come in a link; who opened it can only ask the author for the files.
+    [linkOf('0 on\n3 expect-screen main.pbm\n'), /^linked-lesson\.scenario:2: picture main\.pbm: not sent with the link: a link carries a lesson's text alone; ask its author for the lesson's files, or for a lesson without pictures/],
     // Cut after 4n+1 characters, every one of them base64url: one character alone makes no byte.
     [cut(linkOf('0 on\n3 say Push the knob.\n')), /^linked-lesson\.scenario: the link is cut short: its lesson's base64url text ends part way into a byte$/],
     // A few kilobytes of link that would unpack to more than the largest scenario file.
@@ -868,6 +879,8 @@ test("the LCD's words: the flight screen, the main menu, a list, a value edited,
   for (const [key, words] of [
     ['ArrowLeft', 'LCD: FLIGHT LOG: ERASE LOG'], ['ArrowLeft', 'LCD: FLIGHT LOG: VIEW LOG'],
     ['ArrowLeft', 'LCD: FLIGHT LOG: DONE'], ['Enter', 'LCD: MAIN MENU: FLIGHT LOG'],
+    // A two-line item: its marker is not read as a letter.
+    ['ArrowRight', 'LCD: MAIN MENU: DISPLAY SETUP'], ['ArrowLeft', 'LCD: MAIN MENU: FLIGHT LOG'],
     ['ArrowLeft', 'LCD: MAIN MENU: EXIT MENU'], ['Enter', 'LCD: Airspeed 0 mph'],
   ]) {
     await page.keyboard.press(key);
@@ -880,10 +893,16 @@ test("the LCD's words: the flight screen, the main menu, a list, a value edited,
   await click(page, 'Set');
   assert.equal(await page.$eval('#sensor', (e) => e.getAttribute('aria-valuetext')), '100 mph, reading 668');
   await expectDescribed(page, 'LCD: Airspeed 100 mph, alarm');
+  // The lamp is named as flashing, not lit and dark in turn.
+  await page.waitForFunction(() => document.getElementById('lamp').getAttribute('aria-label') === 'Alarm lamp: flashing');
   await sleep(3000);
+  assert.equal(await page.$eval('#lamp', (e) => e.getAttribute('aria-label')), 'Alarm lamp: flashing');
   const spoken = await page.evaluate(() => window.spoken);
   assert.equal(spoken.filter((w) => w.includes('alarm')).length, 1, spoken.join(' | '));
-  assert.match(spoken.at(-1), /^Airspeed \d+ mph, alarm$/);
+  // Once the airspeed it names has moved on, the paragraph is cleared rather than left stale.
+  const [paragraph, label] = await page.evaluate(() =>
+    [document.getElementById('lcd-said').textContent, document.getElementById('lcd').getAttribute('aria-label')]);
+  assert.ok(paragraph === '' || 'LCD: ' + paragraph === label, `"${paragraph}" while the LCD is "${label}"`);
   await page.close();
 });
 
@@ -903,6 +922,27 @@ test('the focus is visible on every control reached by Tab', async () => {
   }
   assert.ok(seen.length >= 20, `Tab reached ${seen.map((s) => s.name).join(', ')}`);
   assert.deepEqual(seen.filter((f) => f.outline === 'none' || f.width < 2).map((f) => f.name), []);
+  // The LCD's ring stands out at least 3:1 from the faceplate's bezel around it (#48474c), and its
+  // inner ring from the LCD's light panel (#c8c8c8).
+  await page.focus('#key-f1');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const ring = await page.$eval('#lcd', (e) => e === document.activeElement && [getComputedStyle(e).outlineColor, getComputedStyle(e).boxShadow]);
+  assert.ok(ring, 'Shift+Tab from F1 reaches the LCD');
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/\d+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  assert.ok(contrast(ring[0], 'rgb(72, 71, 76)') >= 3, `the ring ${ring[0]} against the bezel`);
+  assert.ok(contrast(ring[1], 'rgb(200, 200, 200)') >= 3, `the inner ring ${ring[1]} against the panel`);
   await page.close();
 });
 

@@ -105,6 +105,21 @@ export function wireControls({ view, pane, savePng, openFiles, share, saveResult
     showSensor(reading);
     bridge.give('sensor', reading);
   });
+  // By keyboard, steps a pilot thinks in: Shift with an arrow one mph, knot or km/h of the unit
+  // picked, Page Up and Page Down ten; the plain arrows keep the single reading.
+  $('sensor').addEventListener('keydown', (e) => {
+    const up = e.key === 'ArrowUp' || e.key === 'ArrowRight' || e.key === 'PageUp';
+    const down = e.key === 'ArrowDown' || e.key === 'ArrowLeft' || e.key === 'PageDown';
+    const by = e.key.startsWith('Page') ? 10 : e.shiftKey ? 1 : 0;
+    if (!by || !(up || down) || !bridge.ready()) return;
+    e.preventDefault();
+    const unit = unitCode();
+    const speed = bridge.call('settled_speed', Number(e.target.value), unit) + (up ? by : -by);
+    const found = speed <= 0 ? 0 : bridge.call('sensor_for', speed, unit);
+    const reading = found < 0 ? 4096 : found;
+    showSensor(reading);
+    bridge.give('sensor', reading);
+  });
   $('airspeed').addEventListener('submit', setAirspeed);
   $('speed').addEventListener('invalid', speedRefused);
   $('speed').addEventListener('input', () => { $('speed-note').textContent = ''; });

@@ -57,7 +57,25 @@ function describe() {
   if (speak && words !== said.words) {
     said.words = words;
     $('lcd-said').textContent = words;
+  } else if (!speak && said.words) {
+    // Words no longer on the LCD are not left where a reader may find them later.
+    said.words = '';
+    $('lcd-said').textContent = '';
   }
+}
+
+// The lamp's name: lit or dark while it stands still, flashing while it changes more often than a
+// flash's half (0.6 s at x1, and as fast as the clock runs): named once, not at every change.
+let lampSteady = null;
+let lampLastChange = 0;
+function nameLamp(lit) {
+  const lamp = $('lamp');
+  const now = performance.now();
+  const flashing = now - lampLastChange < 1300;
+  lampLastChange = now;
+  clearTimeout(lampSteady);
+  lampSteady = setTimeout(() => lamp.setAttribute('aria-label', `Alarm lamp: ${lamp.dataset.lit === '1' ? 'lit' : 'dark'}`), 1300);
+  lamp.setAttribute('aria-label', flashing ? 'Alarm lamp: flashing' : `Alarm lamp: ${lit ? 'lit' : 'dark'}`);
 }
 
 function showCaption(text) {
@@ -91,7 +109,7 @@ const page = {
   lamp(lit) {
     const lamp = $('lamp');
     lamp.dataset.lit = lit ? '1' : '0';
-    lamp.setAttribute('aria-label', lit ? 'Alarm lamp: lit' : 'Alarm lamp: dark');
+    nameLamp(lit);
   },
   line: (text) => pane.add(text),
   state(s) {
