@@ -139,6 +139,11 @@ void Bench::given(const Step& input) {
     tell([&](BenchObserver& o) { o.input_given(input); });
 }
 
+void Bench::take_over() {
+    session_.take_over();
+    after_step();
+}
+
 Status Bench::start_lesson(const std::string& name) {
     auto given = inputs_so_far();
     if (!given) return failure("cannot make the lesson " + name + ": " + given.error());

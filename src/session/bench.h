@@ -192,6 +192,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     // --- A lesson made by doing it (see lesson_maker.h). ---
     // Starts making the lesson name (NAME.scenario, with NAME.student beside it); the inputs given
     // so far become its set-up. Refused, with why, when its folder cannot take new files.
+    // Ends the scenario playing where it stands and leaves the instrument to the user (a
+    // demonstration taken over); its report says what it checked so far.
+    void take_over();
     Status start_lesson(const std::string& name);
     // A caption the instructor typed: a say step of the lesson at this moment, shown at once.
     void lesson_caption(const std::string& text);

@@ -157,6 +157,18 @@ void Session::advance() {
     target_.tick();
 }
 
+void Session::take_over() {
+    queue_.erase_from(queue_.begin());
+    ramp_.reset();
+    lamp_watches_.clear();
+    after_lesson_.clear();
+    after_next_ = 0;
+    hints_.clear();
+    hints_shown_ = 0;
+    wait_looked_ = false;
+    wait_seen_.reset();
+}
+
 bool Session::live_input(Step input) {
     input.time = tick_at_or_after(now_);
     input.line = 0;

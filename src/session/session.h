@@ -191,6 +191,11 @@ class Session {
     // since a replay of the step that started it goes on too.
     void hold_new_steps() { held_ = true; }
 
+    // The user takes the instrument over from a demonstration: the file's steps still to come
+    // (and what waits or watches for them) are dropped, so the run is played; the instrument
+    // stays as it is, under the user's hands.
+    void take_over();
+
     // --- Called from the host's input handlers. ---
 
     // An input the user gives live. The format only names multiples of 0.1 s, so it is stamped

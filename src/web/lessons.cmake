@@ -1,8 +1,16 @@
 # Run as a build step (cmake -P): copies the lessons (every .scenario in LESSONS and the folder of
 # pictures beside it of the same name) into OUT, and writes OUT/index.json, which the page lists
 # them from and the service worker keeps them by:
-#   [{"name": "take-off-speed", "title": "A lesson: ...", "files": ["take-off-speed.scenario"]}]
-# A lesson's title is the first sentence of its first comment line: a line in a list.
+#   [{"name": "take-off-speed", "kind": "lesson", "title": "Setting the take-off speed",
+#     "teaches": "...", "files": ["take-off-speed.scenario"]}]
+# A file with captions is a lesson, taken by a student; one without is a demonstration, watched.
+# The title is the first sentence of the first comment line (without "A lesson: "), and what it
+# teaches the comment line "# Teaches: ...".
+function(json_text var text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 file(GLOB scenarios ${LESSONS}/*.scenario)
 list(SORT scenarios)
 file(MAKE_DIRECTORY ${OUT})
@@ -20,12 +28,25 @@ foreach(scenario ${scenarios})
   file(STRINGS ${scenario} comments REGEX "^#.*[^# ]" LIMIT_COUNT 1)
   string(REGEX REPLACE "^#[ ]*" "" title "${comments}")
   string(REGEX REPLACE "([.!?]) .*$" "\\1" title "${title}")
-  string(REPLACE "\\" "\\\\" title "${title}")
-  string(REPLACE "\"" "\\\"" title "${title}")
+  string(REGEX REPLACE "^A lesson: " "" title "${title}")
+  string(REGEX REPLACE "[.]$" "" title "${title}")
   if(title STREQUAL "")
     set(title "${name}")
   endif()
-  list(APPEND entries "  {\"name\": \"${name}\", \"title\": \"${title}\", \"files\": [${files}]}")
+  string(SUBSTRING "${title}" 0 1 first)
+  string(SUBSTRING "${title}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  json_text(title "${first}${rest}")
+  file(STRINGS ${scenario} teaches REGEX "^# Teaches: " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^# Teaches: " "" teaches "${teaches}")
+  json_text(teaches "${teaches}")
+  file(STRINGS ${scenario} captions REGEX "^[0-9.]+[ \t]+say[ \t]+[^ \t#]" LIMIT_COUNT 1)
+  if(captions)
+    set(kind lesson)
+  else()
+    set(kind demonstration)
+  endif()
+  list(APPEND entries "  {\"name\": \"${name}\", \"kind\": \"${kind}\", \"title\": \"${title}\", \"teaches\": \"${teaches}\", \"files\": [${files}]}")
 endforeach()
 list(JOIN entries ",\n" body)
 file(WRITE ${OUT}/index.json.new "[\n${body}\n]\n")

@@ -266,6 +266,11 @@ EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
     js_wake();
 }
 
+// The user takes over from a demonstration: the instrument stays as it is, the file stops.
+EMSCRIPTEN_KEEPALIVE void kv20_take_over() {
+    if (bench != nullptr) bench->take_over();
+}
+
 EMSCRIPTEN_KEEPALIVE void kv20_toggle_pause() {
     if (bench == nullptr) return;
     bench->toggle_pause();

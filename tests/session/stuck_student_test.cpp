@@ -11,6 +11,7 @@
 #include "played_scripts.h"
 #include "session/bench.h"
 #include "session/headless.h"
+#include "session/lcd_words.h"
 #include "session_files.h"
 
 namespace kv20::session {
@@ -231,6 +232,40 @@ TEST(ForStudents, TheOutcomeLineSaysHowTheLessonWentAndWhereItFirstWentWrong) {
     const Watched plain = play("0 on\n3 expect-lamp lit\n", "");
     EXPECT_EQ(outcome_line(plain.report, false),
               "Scenario ended: 0 of 1 checks passed, first problem at line 2");
+}
+
+// A demonstration taken over ends where it stands: what it checked so far is its report, the
+// steps still to come are not played, and the instrument goes on as it was.
+TEST(TakeOver, EndsTheFileAndLeavesTheInstrumentAsItIs) {
+    InstantPacer pacer;
+    MemoryFiles files;
+    Instrument in{};
+    Bench bench(pacer, files, in,
+                script_of("0 on\n3 expect-lamp dark\n4 key push\n6 key cw\n9 expect-text EXIT\n"
+                          "9 say never shown\n"));
+    bench.stop_when_played = true;
+    struct Hand : BenchObserver {
+        explicit Hand(Bench& b) : bench(b) {}
+        void frame_changed(const LcdFrame&) override {
+            if (bench.now() < 4000 || taken) return;
+            taken = true;
+            bench.take_over();
+        }
+        void scenario_done(const CheckReport& r) override { report = r; }
+        Bench& bench;
+        bool taken = false;
+        CheckReport report;
+    } hand(bench);
+    bench.add_observer(&hand);
+    bench.run();
+    bench.remove_observer(&hand);
+    EXPECT_TRUE(hand.taken);
+    EXPECT_EQ(hand.report.passed, 1);
+    EXPECT_EQ(hand.report.failed, 0);
+    EXPECT_EQ(bench.session().caption(), "");
+    // Still in the menu the push opened, the turn at 6 s never given.
+    EXPECT_NE(lcd_words(in, bench.shown_frame()).find("MAIN MENU: EXIT MENU"), std::string::npos)
+        << lcd_words(in, bench.shown_frame());
 }
 
 }  // namespace

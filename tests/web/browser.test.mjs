@@ -440,15 +440,60 @@ test('the outcome stands under the last caption, in view at 1280 and at 360 pixe
   }
 });
 
+test('the page says what to do first, and the lessons are one tap from the top on a phone', async () => {
+  const page = await open(null, PHONE);
+  assert.equal(await page.$eval('#first-step', (e) => e.textContent), 'Choose a lesson, or press ON to explore.');
+  const heading = await page.$eval('h1', (e) => e.getBoundingClientRect().toJSON());
+  assert.ok(heading.bottom <= 740 && heading.height > 0, 'the heading is seen at the top');
+  await page.tap('#first-step a');
+  await page.waitForFunction(() => {
+    const r = document.querySelector('#lessons a').getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= window.innerHeight;
+  });
+  await page.close();
+});
+
+test('a demonstration is watched: an input pauses it and offers to take over, and taking over keeps the instrument', async () => {
+  const page = await open(null, undefined, { at: '?lesson=first-flight' });
+  await click(page, 'x10');
+  await page.waitForFunction(() => /Airspeed/.test(window.kv20.describe()), { timeout: 15000 });
+  await click(page, 'Push');
+  await page.waitForSelector('#take-over:not([hidden])');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'take-over-button');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Paused/);
+  await click(page, 'Go on watching');
+  await page.waitForFunction(() => !/Paused/.test(document.getElementById('status').textContent));
+  await click(page, 'F1');
+  await page.waitForSelector('#take-over:not([hidden])');
+  const before = await describe(page);
+  await click(page, 'Take over');
+  await page.waitForFunction(() => /scenario: \d+ passed, 0 failed/.test(document.getElementById('results').textContent));
+  assert.equal(await page.$eval('#outcome', (e) => e.hidden), true);
+  // Not started afresh: the flight screen as the demonstration left it.
+  assert.match(before, /^LCD: Airspeed \d+ mph/);
+  assert.match(await describe(page), /^LCD: Airspeed \d+ mph/);
+  // The instrument is the user's now: the knob opens the menu.
+  await click(page, 'Push');
+  await expectDescribed(page, /MAIN MENU/);
+  await page.close();
+});
+
 test('the lessons shipped with the page are listed and open from ?lesson=NAME', async () => {
   const page = await open(null, undefined, { at: '?lesson=take-off-speed' });
   await click(page, 'x10');
   await waitCaption(page, 'Push the knob to open the main menu.');
   assert.match(await page.$eval('#status', (e) => e.textContent), /^On · x10 · Playing take-off-speed\.scenario$/);
-  const listed = await page.$$eval('#lessons a', (as) => as.map((a) => [a.getAttribute('href'), a.textContent]));
+  const listed = await page.$$eval('#lessons a, #demonstrations a', (as) => as.map((a) => [a.getAttribute('href'), a.textContent]));
   const examples = readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.scenario')).sort();
-  assert.deepEqual(listed.map(([href]) => href), examples.map((f) => '?lesson=' + f.replace(/\.scenario$/, '')));
-  assert.deepEqual(listed.find(([href]) => href === '?lesson=high-speed-alarm'), ['?lesson=high-speed-alarm', 'A lesson: the high-speed alarm.']);
+  assert.deepEqual(listed.map(([href]) => href).sort(), examples.map((f) => '?lesson=' + f.replace(/\.scenario$/, '')));
+  assert.deepEqual(listed.find(([href]) => href === '?lesson=high-speed-alarm'), ['?lesson=high-speed-alarm', 'The high-speed alarm']);
+  // Lessons and demonstrations apart, each with a line of what it teaches; the tab names the lesson.
+  const kinds = await page.$$eval('#lessons a, #demonstrations a', (as) =>
+    as.map((a) => [a.closest('ul').id, a.getAttribute('href'), a.nextElementSibling.textContent.length > 20]));
+  assert.deepEqual(kinds.filter(([, , teaches]) => !teaches), []);
+  assert.deepEqual(kinds.filter(([list]) => list === 'lessons').map(([, href]) => href),
+    ['?lesson=high-speed-alarm', '?lesson=take-off-speed']);
+  assert.equal(await page.title(), 'Setting the take-off speed · KV-20');
   // The student's part, by the keys: the first wait goes on to the next caption.
   await click(page, 'Push');
   await waitCaption(page, 'Turn the knob one step clockwise to FLIGHT LOG, and push it.');

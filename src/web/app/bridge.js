@@ -42,9 +42,14 @@ export const text = (name, ...args) => {
   return at === undefined ? undefined : mod.UTF8ToString(at);
 };
 
+// What the page asks before an input reaches the instrument (a demonstration playing pauses
+// instead); true lets it through.
+let letThrough = () => true;
+export const beforeInput = (ask) => { letThrough = ask; };
+
 // One input of the page, as the verb and its value (a key's name for a key).
 export const give = (verb, value = 0) =>
-  call('give', codes.verb[verb], verb === 'key' ? codes.key[value] : value);
+  letThrough() ? call('give', codes.verb[verb], verb === 'key' ? codes.key[value] : value) : undefined;
 
 // Strings and bytes for the module, in its memory for the length of one call. (Emscripten's
 // ccall would answer with a promise while the run loop sleeps, which is nearly always.)

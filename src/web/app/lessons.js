@@ -28,7 +28,9 @@ export function play(file, title, files) {
     return false;
   }
   const text = files.find((f) => f.name === file);
-  lesson = { file, title, bytes: text ? text.bytes : new Uint8Array(), pictures: bridge.call('pictures') > 0 };
+  lesson = { file, title, bytes: text ? text.bytes : new Uint8Array(), pictures: bridge.call('pictures') > 0, demonstration: false };
+  // The tab names what plays.
+  document.title = `${title} · KV-20`;
   $('share-link').value = '';
   $('share-note').textContent = '';
   $('save-result').hidden = false;
@@ -47,8 +49,9 @@ async function library() {
   return index;
 }
 
+// Lessons (with captions: the student does it) and demonstrations (watched) apart, each with its
+// title and a line of what it teaches.
 export async function listLessons() {
-  const list = $('lessons');
   const named = new URLSearchParams(location.search).get('lesson');
   try {
     for (const entry of await library()) {
@@ -57,11 +60,13 @@ export async function listLessons() {
       a.href = '?lesson=' + encodeURIComponent(entry.name);
       a.textContent = entry.title;
       if (entry.name === named) a.setAttribute('aria-current', 'page');
-      item.append(a);
-      list.append(item);
+      const teaches = document.createElement('span');
+      teaches.textContent = entry.teaches || '';
+      item.append(a, teaches);
+      $(entry.kind === 'demonstration' ? 'demonstrations' : 'lessons').append(item);
     }
   } catch (err) {
-    list.textContent = `The lessons cannot be listed: ${err.message}`;
+    $('lessons').textContent = `The lessons cannot be listed: ${err.message}`;
   }
 }
 
@@ -83,7 +88,7 @@ export async function openNamed(name) {
       if (!answer.ok) throw new Error(`${f}: ${answer.status} ${answer.statusText}`);
       return { name: f, bytes: new Uint8Array(await answer.arrayBuffer()) };
     }));
-    play(entry.files[0], entry.title, files);
+    if (play(entry.files[0], entry.title, files) && lesson) lesson.demonstration = entry.kind === 'demonstration';
   } catch (err) {
     result(`The lesson "${name}" cannot be fetched: ${err.message}`, 'failed');
   }

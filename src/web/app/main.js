@@ -140,7 +140,9 @@ const page = {
   done(passed, failedCount, outcome) {
     ended = true;
     result(`scenario: ${passed} passed, ${failedCount} failed`, failedCount ? 'failed' : 'passed');
-    showOutcome(outcome, failedCount === 0);
+    // A demonstration taken over was not a test of anyone.
+    if (!takenOver) showOutcome(outcome, failedCount === 0);
+    $('take-over').hidden = true;
     view.scenario = '';
     delete document.body.dataset.lesson;
     showStatus(view);
@@ -172,6 +174,8 @@ const page = {
     page.lamp(1);
     showCaption('');
     ended = false;
+    takenOver = false;
+    $('take-over').hidden = true;
     view.state = 0;
     view.recording = false;
     view.lesson = false;
@@ -236,6 +240,30 @@ function started() {
   lessons.openFromAddress();
   window.addEventListener('hashchange', () => lessons.openFromAddress());
 }
+
+// A demonstration is watched, not taken: an input while one plays pauses it and offers to take
+// the instrument over as it is, rather than reaching the instrument and failing its checks.
+let takenOver = false;
+bridge.beforeInput(() => {
+  const l = lessons.current();
+  if (!l || !l.demonstration || ended || takenOver) return true;
+  if (!view.paused) bridge.call('toggle_pause');
+  const offer = $('take-over');
+  offer.hidden = false;
+  $('take-over-button').focus();
+  return false;
+});
+$('watch-on').addEventListener('click', () => {
+  $('take-over').hidden = true;
+  if (view.paused) bridge.call('toggle_pause');
+});
+$('take-over-button').addEventListener('click', () => {
+  takenOver = true;
+  $('take-over').hidden = true;
+  bridge.call('take_over');
+  if (view.paused) bridge.call('toggle_pause');
+  $('lcd').focus();
+});
 
 // The surface the tests and other programs read.
 window.kv20 = {
