@@ -293,6 +293,12 @@ void Bench::run_while_off() {
 
 bool Bench::reached(SimTime t) {
     if (playing_to_rest_) return true;
+    if (quick_until_ != 0) {
+        if (t <= quick_until_) return true;
+        // From here on the real clock leads again, from this moment.
+        pace_.start(pacer_.real_ms(), quick_until_);
+        quick_until_ = 0;
+    }
     switch (pacer_.clock()) {
         case Pacer::Clock::instant:
             return true;

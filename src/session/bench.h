@@ -192,6 +192,9 @@ class Bench : public InstrumentHost, public SessionTarget {
     // --- A lesson made by doing it (see lesson_maker.h). ---
     // Starts making the lesson name (NAME.scenario, with NAME.student beside it); the inputs given
     // so far become its set-up. Refused, with why, when its folder cannot take new files.
+    // Plays the simulated clock as fast as it goes up to t, then on at the rate set from there:
+    // a lesson replayed to the step a student tries again.
+    void play_quickly_until(SimTime t) { quick_until_ = t; }
     // Ends the scenario playing where it stands and leaves the instrument to the user (a
     // demonstration taken over); its report says what it checked so far.
     void take_over();
@@ -283,6 +286,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     RunFiles& files_;
     std::unique_ptr<Instrument> own_;  // empty when the caller holds the instrument
     Instrument& in_;
+    SimTime quick_until_ = 0;
     // Known before the script moves into the session: a recording of a day is not copied.
     bool has_script_ = false;
     Session session_;

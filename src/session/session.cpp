@@ -227,6 +227,7 @@ void Session::give_from(Source source) {
     StepQueue& from = source == Source::file ? queue_ : live_;
     const Step step = std::move(from.front());
     from.pop_front();
+    if (source == Source::live && lesson_) given_by_hand_.push_back(step);
     give(step);
 }
 
@@ -513,6 +514,8 @@ void Session::give(const Step& step) {
             break;
         case Verb::say:
             hint_on_ = false;
+            caption_since_ = step.time;
+            inputs_before_caption_ = given_by_hand_.size();
             caption_ = step.text();
             if (on_caption) on_caption(caption_);
             break;
@@ -807,17 +810,31 @@ FrameDifference frame_difference(const LcdFrame& expected, const LcdFrame& actua
     return d;
 }
 
-std::string outcome_line(const CheckReport& report, bool lesson) {
+std::string outcome_line(const CheckReport& report, bool lesson, bool tried_again) {
     const std::string what = lesson ? "Lesson" : "Scenario";
     const auto total = std::to_string(report.checks.size());
     const auto first = std::find_if(report.checks.begin(), report.checks.end(),
                                     [](const CheckResult& c) { return !c.passed; });
-    if (first == report.checks.end())
-        return what + " passed: " + total + " of " + total + " checks";
+    if (first == report.checks.end()) {
+        return what + " passed" + (tried_again ? " after trying again" : "") + ": " + total +
+               " of " + total + " checks";
+    }
     return what + " ended: " + std::to_string(report.passed) + " of " + total +
            " checks passed, first problem " +
            (first->caption.empty() ? "at line " + std::to_string(first->line)
                                    : "at step \"" + first->caption + "\"");
+}
+
+Script try_again_script(const Script& lesson, const std::vector<Step>& given_by_hand,
+                        std::size_t before) {
+    Script again = lesson;
+    for (std::size_t i = 0; i < before && i < given_by_hand.size(); ++i) {
+        Step past = given_by_hand[i];
+        past.line = 0;
+        past.set_anchor(0);
+        again.by_hand.push_back(std::move(past));
+    }
+    return again;
 }
 
 }  // namespace kv20::session

@@ -148,6 +148,13 @@ class Session {
     bool hint_on_view() const { return hint_on_; }
     // The file gives captions: a lesson for a student, not a test of the instrument alone.
     bool is_lesson() const { return lesson_; }
+    // When the caption on view was given (a hint standing in for it does not count), and how many
+    // of the inputs given by hand came before it.
+    SimTime caption_since() const { return caption_since_; }
+    std::size_t inputs_before_caption() const { return inputs_before_caption_; }
+    // The inputs given by hand in a lesson so far, in the order given: with the lesson's file
+    // they make the run again, up to any moment (the run is deterministic).
+    const std::vector<Step>& given_by_hand() const { return given_by_hand_; }
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
@@ -267,6 +274,9 @@ class Session {
     std::vector<ShownHint> shown_;
     bool hint_on_ = false;
     bool lesson_ = false;
+    SimTime caption_since_ = 0;
+    std::size_t inputs_before_caption_ = 0;
+    std::vector<Step> given_by_hand_;  // kept in a lesson only
     std::string caption_under_hint_;
     // The wait at the head of the file has looked at the LCD since it last changed.
     bool wait_looked_ = false;
@@ -290,10 +300,18 @@ class Session {
     mutable LcdDescription described_;
 };
 
+// The run of a lesson again up to the moment a caption began, to try the step from there once
+// more: the lesson's file, with the first `before` inputs given by hand (those given before the
+// caption) at the times they were given. Played, it shows at that moment exactly what the first
+// run showed then.
+Script try_again_script(const Script& lesson, const std::vector<Step>& given_by_hand,
+                        std::size_t before);
+
 // How a run came out, in the words a student reads where the caption was: "Lesson passed: 14 of
 // 14 checks" or "Lesson ended: 3 of 14 checks passed, first problem at step "Push the knob."";
 // "Scenario" for a file with no caption.
-std::string outcome_line(const CheckReport& report, bool lesson);
+// tried_again: the student tried a step again on the way ("Lesson passed after trying again").
+std::string outcome_line(const CheckReport& report, bool lesson, bool tried_again = false);
 
 // Which pixels differ between two frames, for a screen check's message.
 struct FrameDifference {

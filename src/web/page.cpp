@@ -135,8 +135,10 @@ class PageView : public BenchObserver {
     void caption_changed(const std::string& text) override { js_caption(text.c_str()); }
     void hint_shown(const std::string& text) override { js_hint(text.c_str()); }
     void scenario_done(const CheckReport& r) override {
-        js_done(r.passed, r.failed, session::outcome_line(r, bench->session().is_lesson()).c_str());
+        js_done(r.passed, r.failed,
+                session::outcome_line(r, bench->session().is_lesson(), tries > 0).c_str());
     }
+    int tries = 0;  // steps of the lesson playing tried again
 
   private:
     bool hand_on_slider_ = false;
@@ -201,6 +203,9 @@ BrowserPacer pacer;
 PageView view;
 PageFiles files;
 std::optional<Script> next_script;
+// The lesson playing, as its file gave it, to try a step again from; how far to play it quickly.
+std::optional<Script> lesson_played;
+session::SimTime next_quick_until = 0;
 int next_pictures = 0;
 std::string answer;
 
@@ -264,6 +269,21 @@ EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
     if (bench == nullptr || !(rate > 0)) return;
     bench->set_rate(rate);
     js_wake();
+}
+
+// "Try again": the lesson again from the start of the caption on view, the instrument exactly as
+// it was then (the lesson replayed quickly with the inputs given before it). 0: no lesson step to
+// try again.
+EMSCRIPTEN_KEEPALIVE int kv20_try_again() {
+    if (bench == nullptr || !lesson_played || bench->session().caption().empty()) return 0;
+    const session::Session& s = bench->session();
+    next_script =
+        session::try_again_script(*lesson_played, s.given_by_hand(), s.inputs_before_caption());
+    next_quick_until = s.caption_since();
+    ++view.tries;
+    bench->close();
+    js_wake();
+    return 1;
 }
 
 // The user takes over from a demonstration: the instrument stays as it is, the file stops.
@@ -368,6 +388,13 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
         return answer.c_str();
     }
     next_pictures = static_cast<int>(script->pictures.size());
+    lesson_played.reset();
+    view.tries = 0;
+    if (std::any_of(script->steps.begin(), script->steps.end(), [](const Step& s) {
+            return s.verb == session::Verb::say && !s.text().empty();
+        })) {
+        lesson_played = *script;
+    }
     next_script = std::move(*script);
     if (bench != nullptr) bench->close();
     js_wake();
@@ -447,6 +474,7 @@ int main() {
         run.add_observer(&clock_view);
         bench = &run;
         if (rate != 1.0) run.set_rate(rate);
+        if (next_quick_until != 0) run.play_quickly_until(std::exchange(next_quick_until, 0));
         js_run(scenario ? 1 : 0);
         tell_clock();
         run.run();

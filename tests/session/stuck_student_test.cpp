@@ -268,5 +268,74 @@ TEST(TakeOver, EndsTheFileAndLeavesTheInstrumentAsItIs) {
         << lcd_words(in, bench.shown_frame());
 }
 
+// Trying a step again: the lesson's file with the inputs given before the caption began replays
+// to exactly the instrument of that moment, and the student goes on from there.
+TEST(TryAgain, ReplaysToTheCaptionsStartAndTheStepCanBeDoneRightThen) {
+    const std::string lesson =
+        "0 on\n3 say Push the knob.\n3 wait-text EXIT within 60\n"
+        "3 say Turn to FLIGHT LOG and push.\n3 wait-text VIEW LOG within 20\n3 say Done.\n";
+    struct Run {
+        CheckReport report;
+        std::vector<Step> given;
+        SimTime second_caption = 0;
+        std::size_t before = 0;
+        std::vector<std::pair<SimTime, LcdFrame>> frames;
+        LcdFrame at(SimTime t) const {
+            LcdFrame f{};
+            for (const auto& [when, frame] : frames)
+                if (when <= t) f = frame;
+            return f;
+        }
+    };
+    const auto play_lesson = [](Script script, SimTime quick_until = 0) {
+        InstantPacer pacer;
+        MemoryFiles files;
+        Instrument in{};
+        Bench bench(pacer, files, in, std::move(script));
+        bench.stop_when_played = true;
+        if (quick_until != 0) bench.play_quickly_until(quick_until);
+        struct Eyes : BenchObserver {
+            Eyes(const Bench& b, Run& r) : bench(b), run(r) {}
+            void frame_changed(const LcdFrame& f) override {
+                run.frames.emplace_back(bench.now(), f);
+            }
+            void caption_changed(const std::string& c) override {
+                if (!c.starts_with("Turn")) return;
+                run.second_caption = bench.session().caption_since();
+                run.before = bench.session().inputs_before_caption();
+            }
+            const Bench& bench;
+            Run& run;
+        };
+        Run run;
+        Eyes eyes(bench, run);
+        bench.add_observer(&eyes);
+        bench.run();
+        bench.remove_observer(&eyes);
+        run.report = bench.session().report();
+        run.given = bench.session().given_by_hand();
+        return run;
+    };
+    // The student turns the wrong way and pushes: the menu closes, the step cannot be done.
+    const Run first = play_lesson(script_of(
+        lesson, student_of("after 2 +2 key push\nafter 4 +1 key ccw\nafter 4 +2 key push\n")));
+    EXPECT_EQ(first.report.failed, 1);
+    ASSERT_GT(first.second_caption, 0u);
+    ASSERT_EQ(first.given.size(), 3u);
+    // Again from that caption: the instrument as it was then, and this time the right way.
+    Script again = try_again_script(script_of(lesson), first.given, first.before);
+    ASSERT_EQ(again.by_hand.size(), 1u);  // the push that opened the menu, before the caption
+    for (Step& s : student_of("after 4 +1 key cw\nafter 4 +2 key push\n")) {
+        s.time += first.second_caption;
+        s.set_anchor(0);
+        again.by_hand.push_back(std::move(s));
+    }
+    const Run second = play_lesson(std::move(again), first.second_caption);
+    EXPECT_EQ(second.second_caption, first.second_caption);
+    EXPECT_EQ(second.at(first.second_caption), first.at(first.second_caption));
+    EXPECT_EQ(second.report.failed, 0);
+    EXPECT_EQ(second.report.passed, 2);
+}
+
 }  // namespace
 }  // namespace kv20::session

@@ -440,6 +440,33 @@ test('the outcome stands under the last caption, in view at 1280 and at 360 pixe
   }
 });
 
+test('"Try again" puts the instrument back as it was when the caption began, and the step can then be done', async () => {
+  const lesson = ['0 on', '3 say Push the knob.', '3 wait-text EXIT within 60', '3 say Turn to FLIGHT LOG and push.',
+    '3 wait-text VIEW LOG within 60', '3 say Done.', ''];
+  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  await click(page, 'x10');
+  await waitCaption(page, 'Push the knob.');
+  await click(page, 'Push');
+  await waitCaption(page, 'Turn to FLIGHT LOG and push.');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+  const then = await frameOf(page);
+  // The wrong way: the menu closes, and no turn can now do what the caption asks.
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Enter');
+  await expectDescribed(page, /^LCD: Airspeed/);
+  await click(page, 'Try again');
+  await waitCaption(page, 'Turn to FLIGHT LOG and push.');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+  assert.equal(differing(await frameOf(page), then), 0);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await waitCaption(page, 'Done.');
+  await page.waitForSelector('#outcome:not([hidden])');
+  assert.equal(await page.$eval('#outcome', (e) => e.textContent), 'Lesson passed after trying again: 2 of 2 checks');
+  assert.equal(await page.$$eval('#failures li', (li) => li.length), 0);
+  await page.close();
+});
+
 test('the page says what to do first, and the lessons are one tap from the top on a phone', async () => {
   const page = await open(null, PHONE);
   assert.equal(await page.$eval('#first-step', (e) => e.textContent), 'Choose a lesson, or press ON to explore.');

@@ -79,6 +79,8 @@ function nameLamp(lit) {
 }
 
 function showCaption(text) {
+  // A lesson's step can be tried again while its caption stands.
+  $('try-again').hidden = !text || !lessons.current();
   const caption = $('caption');
   if (caption.classList.contains('hint') || caption.textContent !== text) {
     caption.classList.remove('hint');
@@ -240,6 +242,23 @@ function started() {
   lessons.openFromAddress();
   window.addEventListener('hashchange', () => lessons.openFromAddress());
 }
+
+// "Try again" (or Ctrl+Z): the instrument back as it was when the caption on view began, the
+// lesson on from there. What the lesson said before is said again as it replays.
+function tryAgain() {
+  const l = lessons.current();
+  if (!l || l.demonstration || !bridge.ready()) return;
+  clearResults();
+  bridge.call('try_again');
+}
+$('try-again').addEventListener('click', tryAgain);
+document.addEventListener('keydown', (e) => {
+  if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key === 'z' || e.key === 'Z') &&
+      !(e.target instanceof Element && e.target.closest('input, textarea'))) {
+    e.preventDefault();
+    tryAgain();
+  }
+});
 
 // A demonstration is watched, not taken: an input while one plays pauses it and offers to take
 // the instrument over as it is, rather than reaching the instrument and failing its checks.
