@@ -286,6 +286,49 @@ EMSCRIPTEN_KEEPALIVE int kv20_try_again() {
     return 1;
 }
 
+// Where the student is in the lesson, for the page to keep across a reload: the time the caption
+// on view began, then the inputs given by hand before it, a step a line ("12.3 key push"). Empty
+// when no lesson step is on view.
+EMSCRIPTEN_KEEPALIVE const char* kv20_progress() {
+    answer.clear();
+    if (bench == nullptr || !lesson_played || bench->session().caption().empty()) {
+        return answer.c_str();
+    }
+    const session::Session& s = bench->session();
+    answer = session::format_time(s.caption_since()) + "\n";
+    const auto& given = s.given_by_hand();
+    for (std::size_t i = 0; i < s.inputs_before_caption() && i < given.size(); ++i) {
+        answer += session::format_step(given[i]) + "\n";
+    }
+    return answer.c_str();
+}
+
+// The lesson loaded last, again from the progress kv20_progress() gave: played quickly to that
+// caption with those inputs. Answers what is wrong with the progress, or nothing.
+EMSCRIPTEN_KEEPALIVE const char* kv20_resume(const char* progress) {
+    answer.clear();
+    const std::string_view text(progress);
+    const std::size_t first = text.find('\n');
+    session::ParseResult inputs = session::parse_scenario(
+        first == std::string_view::npos ? std::string_view() : text.substr(first + 1),
+        session::ScenarioReader::Kind::student);
+    session::SimTime from = 0;
+    session::ParseResult time = session::parse_scenario(std::string(text.substr(0, first)) + " on",
+                                                        session::ScenarioReader::Kind::student);
+    if (!time.error && time.steps.size() == 1) from = time.steps[0].time;
+    const bool inputs_only = std::all_of(inputs.steps.begin(), inputs.steps.end(),
+                                         [](const Step& s) { return s.is_input(); });
+    if (!lesson_played || inputs.error || !inputs_only || from == 0) {
+        answer = "the progress kept for this lesson cannot be read";
+        return answer.c_str();
+    }
+    next_script = session::try_again_script(*lesson_played, inputs.steps, inputs.steps.size());
+    next_quick_until = from;
+    if (bench != nullptr) bench->close();
+    js_wake();
+    return answer.c_str();
+}
+
 // The user takes over from a demonstration: the instrument stays as it is, the file stops.
 EMSCRIPTEN_KEEPALIVE void kv20_take_over() {
     if (bench != nullptr) bench->take_over();

@@ -467,6 +467,33 @@ test('"Try again" puts the instrument back as it was when the caption began, and
   await page.close();
 });
 
+test('a reload mid-lesson offers to go on from the last caption, replayed to it, or to start over', async () => {
+  const page = await open(null, undefined, { at: '?lesson=take-off-speed' });
+  await click(page, 'x10');
+  await waitCaption(page, 'Push the knob to open the main menu.');
+  await click(page, 'Push');
+  await waitCaption(page, 'Turn the knob one step clockwise to FLIGHT LOG, and push it.');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+  const then = await frameOf(page);
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('#resume:not([hidden])');
+  assert.equal(await page.$eval('#resume-said', (e) => e.textContent),
+    'You were at "Turn the knob one step clockwise to FLIGHT LOG, and push it." in this lesson.');
+  await click(page, 'Go on from there');
+  await waitCaption(page, 'Turn the knob one step clockwise to FLIGHT LOG, and push it.');
+  await expectDescribed(page, 'LCD: MAIN MENU: EXIT MENU');
+  assert.equal(differing(await frameOf(page), then), 0);
+  // Started over, the place is forgotten: a reload then offers nothing.
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('#resume:not([hidden])');
+  await click(page, 'Start over');
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('body[data-state="ready"]');
+  await waitCaption(page, 'Push the knob to open the main menu.');
+  assert.equal(await page.$eval('#resume', (e) => e.hidden), true);
+  await page.close();
+});
+
 test('the page says what to do first, and the lessons are one tap from the top on a phone', async () => {
   const page = await open(null, PHONE);
   assert.equal(await page.$eval('#first-step', (e) => e.textContent), 'Choose a lesson, or press ON to explore.');

@@ -31,10 +31,70 @@ export function play(file, title, files) {
   lesson = { file, title, bytes: text ? text.bytes : new Uint8Array(), pictures: bridge.call('pictures') > 0, demonstration: false };
   // The tab names what plays.
   document.title = `${title} · KV-20`;
+  offerToGoOn();
   $('share-link').value = '';
   $('share-note').textContent = '';
   $('save-result').hidden = false;
   return true;
+}
+
+// --- A lesson's progress, kept in the browser's session across a reload. ---
+
+// The lesson's file and text name its progress: another lesson, or this one changed, starts anew.
+function progressKey(l) {
+  let h = 0x811c9dc5;
+  for (const b of l.bytes) h = Math.imul(h ^ b, 0x01000193) >>> 0;
+  return `kv20-progress ${l.file} ${h.toString(16)}`;
+}
+
+const storage = () => {
+  try {
+    return window.sessionStorage;
+  } catch {
+    return null;  // storage refused (a privacy setting): nothing is kept
+  }
+};
+
+// Where the student is (the caption on view and the inputs before it), saved at each caption.
+export function keepProgress(caption) {
+  // While the place kept is offered, this run from the start does not overwrite it.
+  if (!lesson || lesson.demonstration || !caption || !$('resume').hidden) return;
+  const progress = bridge.text('progress');
+  if (!progress) return;
+  try {
+    storage()?.setItem(progressKey(lesson), JSON.stringify({ caption, progress }));
+  } catch {}
+}
+
+export function forgetProgress() {
+  if (lesson) storage()?.removeItem(progressKey(lesson));
+}
+
+function offerToGoOn() {
+  $('resume').hidden = true;
+  if (lesson.demonstration) return;
+  let kept = null;
+  try {
+    kept = JSON.parse(storage()?.getItem(progressKey(lesson)) ?? 'null');
+  } catch {}
+  if (!kept || typeof kept.caption !== 'string' || typeof kept.progress !== 'string') return;
+  // Nothing done yet: going on is starting over.
+  if (kept.progress.trim().split('\n').length < 2) return;
+  $('resume-said').textContent = `You were at "${kept.caption}" in this lesson.`;
+  $('resume').hidden = false;
+  $('resume-go').onclick = () => {
+    $('resume').hidden = true;
+    clearResults();
+    const error = bridge.withString(kept.progress, (at) => bridge.text('resume', at));
+    if (error) {
+      result(`${lesson.file}: ${error}; it starts over`, 'failed');
+      forgetProgress();
+    }
+  };
+  $('resume-over').onclick = () => {
+    $('resume').hidden = true;
+    forgetProgress();
+  };
 }
 
 // --- The library. ---

@@ -79,8 +79,9 @@ function nameLamp(lit) {
 }
 
 function showCaption(text) {
-  // A lesson's step can be tried again while its caption stands.
+  // A lesson's step can be tried again while its caption stands, and a reload goes on from it.
   $('try-again').hidden = !text || !lessons.current();
+  if (text) setTimeout(() => lessons.keepProgress(text), 0);
   const caption = $('caption');
   if (caption.classList.contains('hint') || caption.textContent !== text) {
     caption.classList.remove('hint');
@@ -144,6 +145,7 @@ const page = {
     result(`scenario: ${passed} passed, ${failedCount} failed`, failedCount ? 'failed' : 'passed');
     // A demonstration taken over was not a test of anyone.
     if (!takenOver) showOutcome(outcome, failedCount === 0);
+    lessons.forgetProgress();
     $('take-over').hidden = true;
     view.scenario = '';
     delete document.body.dataset.lesson;
