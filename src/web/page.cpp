@@ -43,7 +43,7 @@ EM_ASYNC_JS(void, js_wait, (double ms), {
 });
 EM_JS(void, js_wake, (), { if (Module.kv20Wake) Module.kv20Wake(); });
 EM_JS(void, js_frame, (const std::uint8_t* bytes), { Module.page.frame(HEAPU8.subarray(bytes, bytes + 912)); });
-EM_JS(void, js_lamp, (int lit), { Module.page.lamp(lit); });
+EM_JS(void, js_lamp, (int lit, double at_ms), { Module.page.lamp(lit, at_ms); });
 EM_JS(void, js_line, (const char* line), { Module.page.line(UTF8ToString(line)); });
 EM_JS(void, js_state, (int state), { Module.page.state(state); });
 EM_JS(void, js_input, (int verb, int value, int scripted), { Module.page.input(verb, value, scripted); });
@@ -103,7 +103,10 @@ Bench* bench = nullptr;
 class PageView : public BenchObserver {
   public:
     void frame_changed(const LcdFrame& frame) override { js_frame(frame.bytes); }
-    void lamp_changed(bool lit) override { js_lamp(lit ? 1 : 0); }
+    // With the simulated time of the change: whether the lamp flashes is a matter of that clock.
+    void lamp_changed(bool lit) override {
+        js_lamp(lit ? 1 : 0, bench != nullptr ? static_cast<double>(bench->now()) : 0.0);
+    }
     void line_added(const std::string& line, const session::TelemetryRecord&) override {
         js_line(line.c_str());
     }

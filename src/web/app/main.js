@@ -64,17 +64,19 @@ function describe() {
   }
 }
 
-// The lamp's name: lit or dark while it stands still, flashing while it changes more often than a
-// flash's half (0.6 s at x1, and as fast as the clock runs): named once, not at every change.
+// The lamp's name: lit or dark while it stands still, flashing while it changes every flash's
+// half (0.6 s of simulated time), named once rather than at every change; lit or dark again once
+// it has stood still for two halves.
 let lampSteady = null;
-let lampLastChange = 0;
-function nameLamp(lit) {
+const lampChanges = [-1e9, -1e9];
+function nameLamp(lit, atMs) {
   const lamp = $('lamp');
-  const now = performance.now();
-  const flashing = now - lampLastChange < 1300;
-  lampLastChange = now;
+  lampChanges.shift();
+  lampChanges.push(atMs);
+  const flashing = atMs - lampChanges[0] <= 700;
   clearTimeout(lampSteady);
-  lampSteady = setTimeout(() => lamp.setAttribute('aria-label', `Alarm lamp: ${lamp.dataset.lit === '1' ? 'lit' : 'dark'}`), 1300);
+  lampSteady = setTimeout(() => lamp.setAttribute('aria-label', `Alarm lamp: ${lamp.dataset.lit === '1' ? 'lit' : 'dark'}`),
+    1300 / (view.paused ? 1 : view.rate || 1));
   lamp.setAttribute('aria-label', flashing ? 'Alarm lamp: flashing' : `Alarm lamp: ${lit ? 'lit' : 'dark'}`);
 }
 
@@ -109,10 +111,10 @@ const page = {
     wordsDue = true;
     schedule();
   },
-  lamp(lit) {
+  lamp(lit, atMs = 0) {
     const lamp = $('lamp');
     lamp.dataset.lit = lit ? '1' : '0';
-    nameLamp(lit);
+    nameLamp(lit, atMs);
   },
   line: (text) => pane.add(text),
   state(s) {
@@ -175,6 +177,7 @@ const page = {
     lcd.paint();
     wordsDue = true;
     schedule();
+    lampChanges.fill(-1e9);
     page.lamp(1);
     showCaption('');
     ended = false;

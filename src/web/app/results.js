@@ -69,7 +69,9 @@ export function showOutcome(text, passed) {
   outcome.hidden = !text;
   outcome.className = passed ? 'passed' : 'failed';
   if (!text) return;
-  // Whoever scrolled down to the clock's buttons sees how it ended without looking for it.
+  // Whoever scrolled down to the clock's buttons sees how it ended, with the last caption, without
+  // looking for it (above the status line that stands at the bottom).
+  $('caption').scrollIntoView({ block: 'nearest' });
   outcome.scrollIntoView({ block: 'nearest' });
   if (passed) return;
   const link = document.createElement('a');
