@@ -16,11 +16,19 @@ namespace kv20::session {
 
 struct Error {
     std::string text;
+    // The one kind a caller acts on: a file that is not there (where else it was looked for is
+    // then worth saying). Every other error is told by its text alone.
+    bool missing = false;
 };
 
 // An error with its text, to return where a Result is expected.
 inline Error failure(std::string text) {
     return Error{std::move(text)};
+}
+
+// A file that is not there.
+inline Error missing_file(std::string text) {
+    return Error{std::move(text), true};
 }
 
 template <typename T>
@@ -43,6 +51,7 @@ class [[nodiscard]] Result {
 
     // Only when !ok().
     const std::string& error() const { return std::get<1>(held_).text; }
+    bool missing() const { return std::get<1>(held_).missing; }
 
   private:
     std::variant<T, Error> held_;

@@ -119,7 +119,7 @@ Result<std::string> MemoryFiles::read(const std::string& name) {
     if (const auto found = pictures.find(key); found != pictures.end()) {
         return frame_to_plain_pbm(found->second);
     }
-    return failure("not among the files given");
+    return missing_file("not among the files given");
 }
 
 Status MemoryFiles::write(const std::string& name, const LcdFrame& frame) {

@@ -79,9 +79,8 @@ Result<Script> with_pictures(const std::string& path, std::vector<Step> steps, R
         const auto bytes = files.read(picture);
         if (!bytes) {
             // Where a missing picture was looked for tells a wrong folder from a wrong name.
-            const bool missing = bytes.error() == "no such file";
             return failure(where + ": " + bytes.error() +
-                           (missing ? " (looked for " + printable(picture) + ")" : ""));
+                           (bytes.missing() ? " (looked for " + printable(picture) + ")" : ""));
         }
         if (bytes->size() > PICTURE_FILE_MAX_BYTES) {
             return failure(where + ": is larger than " +

@@ -1,12 +1,14 @@
 // The LCD as PBM and PNG files, read back pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lcd/text.h"
 #include "session/disk_files.h"
 #include "session/picture.h"
+#include "session/script_loader.h"
 #include "session_files.h"
 #include "support/png.h"
 
@@ -121,6 +123,32 @@ TEST(Pictures, AWrongSizeNamesEverySizeTheStepTakes) {
     EXPECT_NE(pbm.error().find("20 x 10 pixels, not 114 x 64 or the 30 x 2 of the rectangle"),
               std::string::npos)
         << pbm.error();
+}
+
+// A picture a screen check names and the disk does not hold says where it was looked for; one
+// there but unreadable says why, and no more.
+TEST(Pictures, AMissingPictureSaysWhereItWasLookedFor) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir.path("folder.pbm"));
+    const struct {
+        const char* picture;
+        const char* says;
+    } cases[] = {
+        {"gone.pbm", ":2: picture gone.pbm: no such file (looked for "},
+        {"folder.pbm", ":2: picture folder.pbm: is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        const std::string scenario =
+            dir.write("check.scenario", std::string("0 on\n3 expect-screen ") + c.picture + "\n");
+        DiskFiles disk;
+        const auto loaded = load_script(scenario, disk);
+        ASSERT_FALSE(loaded) << c.picture;
+        EXPECT_NE(loaded.error().find(c.says), std::string::npos) << loaded.error();
+        const bool looked =
+            loaded.error().find("looked for " + dir.path(c.picture)) != std::string::npos;
+        EXPECT_EQ(looked, std::string(c.says).find("looked for") != std::string::npos)
+            << loaded.error();
+    }
 }
 
 }  // namespace
