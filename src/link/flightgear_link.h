@@ -1,11 +1,10 @@
 // The airspeed of an aircraft flown in FlightGear, received as UDP datagrams of its generic
 // protocol (share/flightgear/kv20.xml), turned into sensor readings.
 //
-//   QString error;
-//   std::unique_ptr<FlightGearLink> fg = FlightGearLink::listen("127.0.0.1", 5500, &error);
-//   if (!fg) { print(error); exit(2); }
-//   connect(fg.get(), &FlightGearLink::reading, ..., [&](std::uint32_t r) { move_slider(r); });
-//   connect(fg.get(), &FlightGearLink::status_changed, ..., [&] { show(fg->status_text()); });
+//   auto fg = FlightGearLink::listen("127.0.0.1", 5500);
+//   if (!fg) { print(fg.error()); exit(2); }
+//   connect(fg->get(), &FlightGearLink::reading, ..., [&](std::uint32_t r) { move_slider(r); });
+//   connect(fg->get(), &FlightGearLink::status_changed, ..., [&] { show((*fg)->status_text()); });
 //
 // At most SLICE datagrams are read per turn of the event loop, the rest on the next turn, so a
 // flood never keeps the window from its own events. Timers run only while values arrive: a link

@@ -1,8 +1,8 @@
 // What an operation that can fail gives back: its value, or an error with a text a person can
 // read. Readers, writers, loaders and link openers all answer this way.
 //
-//   Result<Script> script = load_script_file(path, files);
-//   if (!script) return fail(script.error());
+//   Result<Script> script = load_script(path, files);
+//   if (!script) return failure(script.error());
 //   play(std::move(*script));
 //
 // Status is the same for an operation with nothing to give back but success.
