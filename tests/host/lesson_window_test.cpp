@@ -475,44 +475,72 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
             emit dialog->fileSelected(folder_offered);  // as its "Choose" button does
             dialog->close();
         };
-        at(20, [&] {
-            QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("Button1")),
-                              Qt::LeftButton);
-        });
-        at(200, [&] {
-            key(Qt::Key_R, lesson_key);
-            if (!bench.making_lesson()) {
-                seen.refused = status();
-                offer();
+        // Each step when the simulated clock allows, however slowly the build runs: the alarm
+        // has flashed a while before F2, the lamp has stood dark a while before the end.
+        int stage = 0;
+        session::SimTime since = 0;
+        const auto after = [&](session::SimTime ms) { return bench.now() >= since + ms; };
+        const auto next = [&] {
+            ++stage;
+            since = bench.now();
+        };
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [&] {
+            switch (stage) {
+                case 0:
+                    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("Button1")),
+                                      Qt::LeftButton);
+                    return next();
+                case 1:
+                    if (!after(3000)) return;
+                    key(Qt::Key_R, lesson_key);
+                    if (!bench.making_lesson()) {
+                        seen.refused = status();
+                        offer();
+                    }
+                    return next();
+                case 2: {
+                    auto* field = window.findChild<QLineEdit*>(QStringLiteral("LessonCaption"));
+                    if (field == nullptr || !field->isVisible()) return;
+                    QGuiApplication::clipboard()->setText(pasted);
+                    field->paste();
+                    seen.field = field->text();
+                    seen.note =
+                        window.findChild<QLabel*>(QStringLiteral("LessonCaptionNote"))->text();
+                    // The instructor clicked into the box to type; Return gives the keys back.
+                    field->window()->activateWindow();
+                    if (!QTest::qWaitForWindowActive(field->window())) return;
+                    QTest::keyClick(field, Qt::Key_Return);
+                    seen.keys_back =
+                        QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+                    return next();
+                }
+                case 3:
+                    if (!after(1000)) return;
+                    window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(900);
+                    return next();
+                case 4:
+                    if (!after(5000)) return;
+                    key(Qt::Key_F2);
+                    return next();
+                case 5:
+                    if (!after(500)) return;
+                    between();
+                    return next();
+                case 6:
+                    if (!after(2500)) return;
+                    key(Qt::Key_R, lesson_key);
+                    seen.saved = status();
+                    if (bench.lesson_unsaved()) offer();
+                    return next();
+                default:
+                    if (bench.lesson_unsaved()) return;
+                    seen.saved += QStringLiteral(" / ") + status();
+                    poll->stop();
+                    window.close();
             }
         });
-        at(260, [&] {
-            auto* field = window.findChild<QLineEdit*>(QStringLiteral("LessonCaption"));
-            if (field == nullptr || !field->isVisible()) return;
-            QGuiApplication::clipboard()->setText(pasted);
-            field->paste();
-            seen.field = field->text();
-            seen.note = window.findChild<QLabel*>(QStringLiteral("LessonCaptionNote"))->text();
-            // The instructor clicked into the box to type; Return gives the keys back.
-            field->window()->activateWindow();
-            if (!QTest::qWaitForWindowActive(field->window())) return;
-            QTest::keyClick(field, Qt::Key_Return);
-            seen.keys_back =
-                QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
-        });
-        at(300, [&] { window.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(900); });
-        at(420, [&] { key(Qt::Key_F2); });
-        at(440, between);
-        at(500, [&] {
-            key(Qt::Key_R, lesson_key);
-            seen.saved = status();
-            if (bench.lesson_unsaved()) offer();
-        });
-        at(560, [&] {
-            if (bench.lesson_unsaved()) return;
-            seen.saved += QStringLiteral(" / ") + status();
-            window.close();
-        });
+        poll->start(10);
         at(30000, [&window] { window.close(); });  // never hang
         bench.run();
         return seen;
