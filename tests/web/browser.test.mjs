@@ -494,6 +494,66 @@ test('a reload mid-lesson offers to go on from the last caption, replayed to it,
   await page.close();
 });
 
+// A stand-in for FlightGear's web server: a WebSocket at /PropertyListener (RFC 6455 handshake,
+// unmasked text frames out, the page's masked frames read back), on a port of its own.
+async function fakeFlightGear() {
+  const { createServer: httpServer } = await import('node:http');
+  const { createHash } = await import('node:crypto');
+  const heard = [];
+  const sockets = [];
+  const server = httpServer((req, res) => res.writeHead(404).end());
+  server.on('upgrade', (req, socket) => {
+    if (req.url !== '/PropertyListener') return socket.destroy();
+    const accept = createHash('sha1').update(req.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest('base64');
+    socket.write(`HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`);
+    socket.on('data', (b) => {
+      if ((b[0] & 0x0f) !== 1) return;
+      const n = b[1] & 0x7f;
+      const mask = b.subarray(2, 6);
+      heard.push(Buffer.from(b.subarray(6, 6 + n).map((x, i) => x ^ mask[i % 4])).toString());
+    });
+    socket.on('error', () => {});
+    sockets.push(socket);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const send = (text) => {
+    const body = Buffer.from(text);
+    const head = body.length < 126 ? Buffer.from([0x81, body.length]) : Buffer.from([0x81, 126, body.length >> 8, body.length & 255]);
+    sockets.at(-1).write(Buffer.concat([head, body]));
+  };
+  return { port: server.address().port, heard, sockets, send, close: () => { sockets.forEach((s) => s.destroy()); server.close(); } };
+}
+
+test('?flightgear=HOST:PORT takes the airspeed from FlightGear\'s web server as the native link does, and says how it goes', async () => {
+  const fg = await fakeFlightGear();
+  const page = await open(null, undefined, { at: `?flightgear=127.0.0.1:${fg.port}` });
+  const status = () => page.$eval('#status', (e) => e.textContent);
+  await page.waitForFunction(() => /FlightGear: waiting/.test(document.getElementById('status').textContent));
+  const node = '/instrumentation/airspeed-indicator/indicated-speed-kt';
+  for (let i = 0; i < 100 && !fg.heard.length; ++i) await sleep(50);
+  assert.deepEqual(fg.heard.map((t) => JSON.parse(t)), [{ command: 'addListener', node }]);
+  const message = (value) => JSON.stringify({ path: node, name: 'indicated-speed-kt', value, type: 'double', index: 0, ts: 2, nChildren: 0 });
+  fg.send(message(104.226451));
+  // 104 kt, as "airspeed 104 kt" chooses it.
+  const expected = await page.evaluate(() => window.kv20.readingForKnots(104));
+  await page.waitForFunction((r) => document.getElementById('sensor').value === String(r), {}, expected);
+  assert.match(await status(), /FlightGear: 1\/s/);
+  // What the native link ignores is ignored and counted, and the reading stays.
+  for (const bad of ['{"not json', message('nan'), message(-3), message(2000), JSON.stringify({ path: '/other', value: 5 })]) fg.send(bad);
+  await page.waitForFunction(() => /ignored: .*not the expected JSON/.test(document.getElementById('fg-note').textContent));
+  assert.equal(await page.$eval('#fg-note', (e) => e.textContent.replace(/^FlightGear: [^(]*/, '')),
+    '(ignored: 2 not the expected JSON, 1 not a number, 1 negative, 1 too large)');
+  assert.equal(await page.$eval('#sensor', (e) => e.value), String(expected));
+  // Two seconds without a value: lost. The connection closed: tried again after a pause.
+  await page.waitForFunction(() => /FlightGear: lost/.test(document.getElementById('status').textContent), { timeout: 5000 });
+  fg.sockets.at(-1).destroy();
+  await page.waitForFunction(() => /FlightGear: lost, connecting again in 1 s/.test(document.getElementById('status').textContent));
+  for (let i = 0; i < 60 && fg.heard.length < 2; ++i) await sleep(50);
+  assert.equal(fg.heard.length, 2, 'the page asked again once connected again');
+  fg.close();
+  await page.close();
+});
+
 test('the page says what to do first, and the lessons are one tap from the top on a phone', async () => {
   const page = await open(null, PHONE);
   assert.equal(await page.$eval('#first-step', (e) => e.textContent), 'Choose a lesson, or press ON to explore.');

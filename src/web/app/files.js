@@ -51,6 +51,7 @@ export function showStatus(view) {
   if (view.recording) parts.push('Recording');
   if (view.lesson) parts.push('Recording a lesson');
   if (view.scenario) parts.push(view.scenario);
+  if (view.flightgear) parts.push(view.flightgear);
   if (view.note) parts.push(view.note);
   $('status').textContent = parts.join(' \u00b7 ');
   $('pause').setAttribute('aria-pressed', String(view.paused));

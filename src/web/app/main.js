@@ -9,11 +9,12 @@ import { download, readPicked, oversized, isPicture, showStatus } from './files.
 import { wireControls, showSensor } from './controls.js';
 import { result, failed, clearResults, saveResult, showOutcome } from './results.js';
 import * as lessons from './lessons.js';
+import * as flightgear from './flightgear.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('lcd');
 const lcd = createLcd(canvas);
-const view = { state: 0, rate: 1, paused: false, recording: false, lesson: false, scenario: '', note: '' };
+const view = { state: 0, rate: 1, paused: false, recording: false, lesson: false, scenario: '', note: '', flightgear: '' };
 let readyAt = 0;
 let pngCount = 0;
 let ended = false;
@@ -240,12 +241,19 @@ bridge.onEarly(() => {
 // module starts its first run before its loader answers.)
 let firstRun;
 const firstRunStarted = new Promise((resolve) => { firstRun = resolve; });
+const flightgearAsked = flightgear.wire(() => {
+  view.flightgear = flightgear.statusText();
+  showStatus(view);
+});
+
 function started() {
   document.body.dataset.state = 'ready';
   view.note = '';
   showStatus(view);
   lessons.openFromAddress();
   window.addEventListener('hashchange', () => lessons.openFromAddress());
+  // ?flightgear=HOST:PORT, or ?flightgear alone for the server that served the page.
+  if (flightgearAsked !== null) flightgear.connect(flightgearAsked);
 }
 
 // "Try again" (or Ctrl+Z): the instrument back as it was when the caption on view began, the
@@ -297,6 +305,8 @@ window.kv20 = {
   readyMs: () => readyAt,
   // A figure for the tests: one pass of the main flight screen, in microseconds.
   passMicroseconds: (n) => bridge.call('pass_us', n),
+  // The reading "airspeed V kt" chooses, for the tests.
+  readingForKnots: (kt) => bridge.call('sensor_for', kt, bridge.codes.unit.kt),
 };
 
 wireControls({
