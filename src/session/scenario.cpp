@@ -776,6 +776,11 @@ std::optional<ParseError> ScenarioReader::read_line(std::string_view row,
     return std::nullopt;
 }
 
+bool gives_captions(std::span<const Step> steps) {
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const Step& s) { return s.verb == Verb::say && !s.text().empty(); });
+}
+
 void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each) {
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);

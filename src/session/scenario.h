@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,6 +198,9 @@ class ScenarioReader {
     int line_ = 0;
     SimTime previous_ = 0;
 };
+
+// Whether the steps give a caption: a lesson for a student, not a test of the instrument alone.
+bool gives_captions(std::span<const Step> steps);
 
 // Hands each line of text (without its '\n'; the last one even when empty) to each, until each
 // returns false.

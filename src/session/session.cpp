@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "measure/sensor_reading.h"
@@ -64,8 +65,8 @@ Session::Session(SessionTarget& target, RunFiles& files, Script script)
         (step.anchor() == 0 ? by_hand : after_lesson_).push_back(std::move(step));
     script_.by_hand.clear();
     live_ = StepQueue(std::move(by_hand));
-    lesson_ = std::any_of(queue_.begin(), queue_.end(),
-                          [](const Step& s) { return s.verb == Verb::say && !s.text().empty(); });
+    lesson_ = gives_captions(std::span<const Step>(
+        std::to_address(queue_.begin()), static_cast<std::size_t>(queue_.end() - queue_.begin())));
     // By the lesson's line they count from, each line's in file order: a counting sort, linear
     // however long a student's file is. A line beyond the lesson's last is never reached.
     std::size_t last = 0;
@@ -693,8 +694,7 @@ std::string Session::check_failure(const Step& step) const {
 
 void Session::pass(const Step& step, SimTime took) {
     ++report_.passed;
-    report_.checks.push_back(
-        {step.line, step.verb, true, {}, took, {}, hint_on_ ? caption_under_hint_ : caption_, {}});
+    report_.checks.push_back({step.line, step.verb, true, {}, took, {}, lesson_caption(), {}});
 }
 
 // What the student was asked and what the instrument showed, in one sentence: the diagnostic's
@@ -745,7 +745,7 @@ std::string Session::for_student(const Step& step, SimTime took) const {
 void Session::fail(const Step& step, const std::string& what, SimTime took, bool out_of_time) {
     // A screenshot that could not be written fails the run: it counts, and is listed, as a check.
     ++report_.failed;
-    const std::string& asked = hint_on_ ? caption_under_hint_ : caption_;
+    const std::string& asked = lesson_caption();
     std::string sentence =
         out_of_time ? "The lesson ran out of time before this step." : for_student(step, took);
     // Named by the caption the student was reading.

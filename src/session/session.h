@@ -146,6 +146,8 @@ class Session {
     // The caption on view: the text of the last say step given, or of the hint shown since.
     const std::string& caption() const { return caption_; }
     bool hint_on_view() const { return hint_on_; }
+    // The lesson's own caption on view, whether or not a hint stands in for it.
+    const std::string& lesson_caption() const { return hint_on_ ? caption_under_hint_ : caption_; }
     // The file gives captions: a lesson for a student, not a test of the instrument alone.
     bool is_lesson() const { return lesson_; }
     // When the caption on view was given (a hint standing in for it does not count), and how many

@@ -436,11 +436,7 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
     next_pictures = static_cast<int>(script->pictures.size());
     lesson_played.reset();
     view.tries = 0;
-    if (std::any_of(script->steps.begin(), script->steps.end(), [](const Step& s) {
-            return s.verb == session::Verb::say && !s.text().empty();
-        })) {
-        lesson_played = *script;
-    }
+    if (session::gives_captions(script->steps)) lesson_played = *script;
     next_script = std::move(*script);
     if (bench != nullptr) bench->close();
     js_wake();
