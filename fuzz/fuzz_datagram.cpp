@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "accepted a value out of range: %g\n", d.knots);
         std::abort();
     }
-    if (kv20::link::sensor_reading_for_knots(d.knots) > kv20::SENSOR_MAX) {
+    if (kv20::session::sensor_reading_for_knots(d.knots) > kv20::SENSOR_MAX) {
         std::fprintf(stderr, "reading beyond full scale for %g kt\n", d.knots);
         std::abort();
     }

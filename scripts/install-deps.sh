@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-websockets-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libgif-dev
   clang-format
   xvfb xauth

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <string_view>
 
+#include "link/host_port.h"
+#include "link/sensor_sources.h"
 #include "session/scenario.h"
 
 namespace kv20::host {
@@ -107,9 +109,11 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         QStringLiteral("[host:]port"));
     const QCommandLineOption flightgear(
         QStringLiteral("flightgear"),
-        QStringLiteral("Take the airspeed from FlightGear's generic protocol (kv20.xml) on a UDP "
-                       "port (host 127.0.0.1 unless given)."),
-        QStringLiteral("[host:]port"));
+        QStringLiteral("Take the airspeed from FlightGear: from its web server's WebSocket with "
+                       "ws://host:port (FlightGear started with --httpd=port; nothing to copy), or "
+                       "from its generic protocol (kv20.xml) on a UDP port (host 127.0.0.1 unless "
+                       "given)."),
+        QStringLiteral("address"));
     parser.addOption(on);
     parser.addOption(busy);
     parser.addOption(serial);
@@ -206,16 +210,20 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
     if (parser.isSet(serial) && result.options.links.serial_path.isEmpty()) {
         return refuse(QStringLiteral("--serial needs a path."));
     }
-    for (const auto& [option, target] :
-         {std::pair{&serial_tcp, &result.options.links.serial_tcp},
-          std::pair{&flightgear, &result.options.links.flightgear}}) {
-        if (!parser.isSet(*option)) continue;
-        const link::HostPort where = link::parse_host_port(parser.value(*option).toStdString());
+    if (parser.isSet(serial_tcp)) {
+        const link::HostPort where = link::parse_host_port(parser.value(serial_tcp).toStdString());
         if (!where.ok) {
-            return refuse(QStringLiteral("--%1: %2.")
-                              .arg(option->names().first(), QString::fromStdString(where.error)));
+            return refuse(
+                QStringLiteral("--serial-tcp: %1.").arg(QString::fromStdString(where.error)));
         }
-        *target = where;
+        result.options.links.serial_tcp = where;
+    }
+    for (const QString& address : parser.values(flightgear)) {
+        if (const session::Status ok = link::check_source_address(address.toStdString()); !ok) {
+            return refuse(
+                QStringLiteral("--flightgear: %1.").arg(QString::fromStdString(ok.error())));
+        }
+        result.options.links.sources.push_back(address.toStdString());
     }
     // An empty name would be no file at all: a run of nothing, or output silently not written.
     for (const QCommandLineOption* file : {&run, &gif, &record, &student, &lines, &report}) {

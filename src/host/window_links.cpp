@@ -4,7 +4,7 @@
 
 #include "host/main_window.h"
 #include "link/bench_links.h"
-#include "link/flightgear_link.h"
+#include "link/sensor_source.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
 
@@ -29,11 +29,13 @@ void show_tcp(MainWindow& window, const link::TcpFanout& tcp) {
                           .arg(tcp.client_count()));
 }
 
-void show_flightgear(MainWindow& window, const link::FlightGearLink& flightgear) {
-    QLabel* field = window.status_field(QStringLiteral("FlightGearField"));
-    field->setText(flightgear.status_text());
-    field->setToolTip(flightgear.tooltip_text());
-    window.set_sensor_note(flightgear.status() == link::FlightGearLink::Status::receiving
+// Every sensor source the same way: its status in a field of its own, and a note on the slider
+// while it moves it.
+void show_source(MainWindow& window, const link::SensorSource& source) {
+    QLabel* field = window.status_field(source.field_name());
+    field->setText(source.status_text());
+    field->setToolTip(source.tooltip_text());
+    window.set_sensor_note(source.status() == link::SensorSource::Status::receiving
                                ? QStringLiteral("FlightGear is moving the slider: a drag holds "
                                                 "only until its next value.")
                                : QString());
@@ -52,10 +54,11 @@ void show_links(MainWindow& window, link::BenchLinks& links) {
                          [&window, tcp] { show_tcp(window, *tcp); });
         show_tcp(window, *tcp);
     }
-    if (link::FlightGearLink* flightgear = links.flightgear()) {
-        QObject::connect(flightgear, &link::FlightGearLink::status_changed, &window,
-                         [&window, flightgear] { show_flightgear(window, *flightgear); });
-        show_flightgear(window, *flightgear);
+    for (const auto& each : links.sources()) {
+        const link::SensorSource* source = each.get();
+        QObject::connect(source, &link::SensorSource::status_changed, &window,
+                         [&window, source] { show_source(window, *source); });
+        show_source(window, *source);
     }
 }
 

@@ -3,9 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/instrument.h"
-#include "measure/sensor_reading.h"
-
 namespace kv20::link {
 namespace {
 
@@ -61,38 +58,11 @@ AirspeedDatagram parse_airspeed_datagram(std::string_view datagram) {
     } else if (ec != std::errc{}) {
         return fault(DatagramFault::not_a_number);
     }
-    if (!std::isfinite(value)) return fault(DatagramFault::not_finite);
-    // "-0.000000" is what printf makes of a speed a hair below zero at rest: that is zero.
-    if (minus && value > 0.0) return fault(DatagramFault::negative);
-    if (value > DATAGRAM_MAX_KNOTS) return fault(DatagramFault::too_large);
-    return {DatagramFault::none, value};
-}
-
-const char* datagram_fault_text(DatagramFault why) {
-    switch (why) {
-        case DatagramFault::none:
-            return "good";
-        case DatagramFault::empty:
-            return "empty";
-        case DatagramFault::too_long:
-            return "too long";
-        case DatagramFault::not_a_number:
-            return "not a number";
-        case DatagramFault::not_finite:
-            return "not finite";
-        case DatagramFault::negative:
-            return "negative";
-        case DatagramFault::too_large:
-            return "too large";
-    }
-    return "unknown";
-}
-
-std::uint32_t sensor_reading_for_knots(double knots) {
-    if (!(knots > 0.0)) return 0;
-    const double whole = std::round(knots > DATAGRAM_MAX_KNOTS ? DATAGRAM_MAX_KNOTS : knots);
-    const SensorChoice choice = sensor_reading_for(static_cast<std::uint32_t>(whole), UNIT_KNOTS);
-    return choice.reading > SENSOR_MAX ? SENSOR_MAX : choice.reading;
+    // The value's own faults are the live rule's; "-0.000000" is zero.
+    const double knots = minus ? -value : value;
+    const session::LiveFault bad = session::knots_fault(knots);
+    if (bad != DatagramFault::none) return fault(bad);
+    return {DatagramFault::none, knots == 0.0 ? 0.0 : knots};
 }
 
 }  // namespace kv20::link

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/flightgear_link.h"
+#include "link/sensor_sources.h"
 #include "link/serial_port.h"
 #include "link/tcp_fanout.h"
 
@@ -26,11 +26,10 @@ session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions&
                 std::fprintf(stderr, "kv20: --serial-tcp: %s\n", what.toLocal8Bit().constData());
             });
     }
-    if (options.flightgear) {
-        auto flightgear = FlightGearLink::listen(QString::fromStdString(options.flightgear->host),
-                                                 options.flightgear->port);
-        if (!flightgear) return session::failure("--flightgear: " + flightgear.error());
-        links->flightgear_ = std::move(*flightgear);
+    for (const std::string& address : options.sources) {
+        auto source = open_source(address);
+        if (!source) return session::failure("--flightgear: " + source.error());
+        links->sources_.push_back(std::move(*source));
     }
     return links;
 }
@@ -40,17 +39,24 @@ session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions&
 BenchLinks::~BenchLinks() = default;
 
 void BenchLinks::attach(session::Bench& bench) {
+    detach();
     bench_ = &bench;
     bench.add_observer(this);
-    if (flightgear_) {
-        // Only a new value is a step: FlightGear repeats its airspeed many times a second, and a
-        // step for each repeat would crowd the clock's ticks out.
-        connect(flightgear_.get(), &FlightGearLink::reading, this, [this](std::uint32_t reading) {
-            if (reading == last_reading_) return;
-            last_reading_ = reading;
-            bench_->give(session::input_sensor(0, reading));
+    for (const auto& source : sources_) {
+        connect(source.get(), &SensorSource::reading, this, [this](std::uint32_t reading) {
+            if (bench_ != nullptr && readings_.is_new(reading)) {
+                bench_->give(session::input_sensor(0, reading));
+            }
         });
     }
+}
+
+void BenchLinks::detach() {
+    if (bench_ == nullptr) return;
+    bench_->remove_observer(this);
+    bench_ = nullptr;
+    readings_.forget();
+    for (const auto& source : sources_) source->disconnect(this);
 }
 
 void BenchLinks::line_added(const std::string&, const session::TelemetryRecord& record) {
@@ -63,7 +69,7 @@ QString BenchLinks::summary() const {
     if (serial_)
         parts << QStringLiteral("serial port %1 (%2)").arg(serial_->path(), serial_->device());
     if (tcp_) parts << QStringLiteral("serial records on TCP port %1").arg(tcp_->port());
-    if (flightgear_) parts << QStringLiteral("FlightGear on UDP port %1").arg(flightgear_->port());
+    for (const auto& source : sources_) parts << source->where();
     return parts.join(QStringLiteral(", "));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include "host/airspeed_dialog.h"
 #include "host_tests.h"
 #include "link/bench_links.h"
+#include "link/fake_flightgear.h"  // the tests folder
 #include "link/flightgear_link.h"
 #include "link/link_test_support.h"
 #include "measure/sensor_reading.h"
@@ -58,12 +60,17 @@ std::unique_ptr<link::BenchLinks> open_links(const link::LinkOptions& options) {
     return std::move(*links);
 }
 
-link::HostPort any_port() {
-    link::HostPort where;
-    where.ok = true;
-    where.host = "127.0.0.1";
-    where.port = 0;
-    return where;
+// A free UDP port: bound by the system, then let go for the link; 0 when none could be had.
+int free_udp_port() {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof where;
+    const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&where), &size) == 0;
+    close(probe);
+    return bound ? ntohs(where.sin_port) : 0;
 }
 
 int run_program(const QStringList& arguments, QByteArray* err) {
@@ -95,6 +102,7 @@ class WindowLinksTest : public QObject {
     void program_removes_its_link_when_killed_or_interrupted_data();
     void program_removes_its_link_when_killed_or_interrupted();
     void program_without_a_display_serves_its_links_and_replays_the_same();
+    void program_takes_flightgear_from_its_web_server_and_replays_the_same();
 };
 
 void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
@@ -137,10 +145,12 @@ void WindowLinksTest::serial_port_carries_the_records_of_the_pane() {
 // every 50 ms are each consumed by the instrument well before the next.
 void WindowLinksTest::flightgear_moves_the_slider_and_a_flood_leaves_keys_answered() {
     link::LinkOptions options;
-    options.flightgear = any_port();
+    options.sources = {"127.0.0.1:" + std::to_string(free_udp_port())};
     auto links = open_links(options);
     QVERIFY(links);
-    const quint16 port = links->flightgear()->port();
+    const auto* flightgear = dynamic_cast<const link::FlightGearLink*>(links->sources()[0].get());
+    QVERIFY(flightgear);
+    const quint16 port = flightgear->port();
     TestWindow window(RESTING);
     links->attach(window.bench());
     show_links(window, *links);
@@ -191,7 +201,7 @@ void WindowLinksTest::flightgear_moves_the_slider_and_a_flood_leaves_keys_answer
     // Every key but the last was consumed within its 50 ms.
     QVERIFY2(keys_answered >= keys_given - 2,
              qPrintable(QStringLiteral("%1 of %2").arg(keys_answered).arg(keys_given)));
-    QVERIFY(links->flightgear()->good_values() > 0);
+    QVERIFY(flightgear->good_values() > 0);
     const std::uint32_t reading = sensor_reading_for(94, UNIT_KNOTS).reading;
     QCOMPARE(window.control<QSlider>("TrackBar1")->value(), static_cast<int>(reading));
     QCOMPARE(window.instrument().adc_input, reading);
@@ -283,16 +293,8 @@ void WindowLinksTest::program_without_a_display_serves_its_links_and_replays_the
     QTemporaryDir dir;
     const QString serial = dir.filePath(QStringLiteral("kv20-serial"));
     const QString recording = dir.filePath(QStringLiteral("rig.scenario"));
-    // A free UDP port: bound by the system, then let go for the program.
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof where;
-    QVERIFY(bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0);
-    QVERIFY(getsockname(probe, reinterpret_cast<sockaddr*>(&where), &size) == 0);
-    close(probe);
-    const int udp_port = ntohs(where.sin_port);
+    const int udp_port = free_udp_port();
+    QVERIFY(udp_port > 0);
 
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -358,6 +360,67 @@ void WindowLinksTest::program_without_a_display_serves_its_links_and_replays_the
     bool seen = false;
     for (std::size_t i = 0; i + 7 <= received.size(); i += 7) seen = seen || received[i + 4] == mph;
     QVERIFY2(seen, qPrintable(QString::number(mph)));
+}
+
+// FlightGear's web server as the source, with no display, in real time at x10: its values reach
+// the instrument (the lines show the speed in mph), its bad messages change nothing, and the
+// session's recording, replayed headless, gives the very lines the run wrote.
+void WindowLinksTest::program_takes_flightgear_from_its_web_server_and_replays_the_same() {
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("fg.scenario"));
+    const QString lines = dir.filePath(QStringLiteral("fg.lines"));
+    link::test::FakeFlightGear fgfs;
+    QVERIFY(fgfs.listening());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KV20_BINARY),
+                  {"--headless", "--on", "--flightgear", fgfs.address(), "--record", recording,
+                   "--lines", lines, "--rate", "10"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(link::test::wait_until([&] { return fgfs.asked().size() == 1; }, 10000));
+    // A few seconds of flight as FlightGear sends it, a bad message among the values.
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    QVERIFY(!link::test::wait_until(
+        [&] {
+            fgfs.send_knots(sent < 20 ? 60.0 + sent : 93.5);
+            if (sent % 7 == 3) fgfs.send(QStringLiteral("{\"path\":\"/x\",\"value\":5}"));
+            ++sent;
+            QTest::qWait(50);
+            return false;
+        },
+        3000));
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(said.contains(qPrintable(
+                 QStringLiteral("FlightGear at %1/PropertyListener").arg(fgfs.address()))),
+             said.constData());
+
+    QFile written(lines);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    std::vector<std::string> timed_lines;
+    for (const QByteArray& line : written.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        timed_lines.push_back(line.mid(line.indexOf(' ') + 1).toStdString());
+    }
+    session::DiskFiles disk;
+    auto script = session::load_script(recording.toStdString(), disk);
+    QVERIFY2(script.ok(), script.ok() ? "" : script.error().c_str());
+    const session::Replay replay = session::replay_script(std::move(*script));
+    QCOMPARE(replay.report.failed, 0);
+    QVERIFY(timed_lines.size() >= 10);
+    QCOMPARE(replay.lines, timed_lines);
+    // 93.5 kt reached the instrument and went out on its lines, in mph.
+    const std::uint32_t reading = sensor_reading_for(94, UNIT_KNOTS).reading;
+    const auto mph = QString::number(settled_speed(reading, UNIT_MPH), 16).toUpper();
+    QVERIFY2(QString::fromStdString(timed_lines.back())
+                 .startsWith(QStringLiteral("FF 5 1 80 %1 ").arg(mph)),
+             timed_lines.back().c_str());
 }
 
 int run_window_links_tests(int argc, char** argv) {

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/instrument.h"
-#include "measure/sensor_reading.h"
 
 namespace kv20::link {
 namespace {
@@ -71,7 +69,7 @@ TEST(AirspeedDatagram, BadDatagramsSayWhy) {
     for (const Case& c : cases) {
         const AirspeedDatagram d = parse_airspeed_datagram(c.datagram);
         EXPECT_EQ(d.fault, c.fault)
-            << '"' << c.datagram << "\" gave " << datagram_fault_text(d.fault);
+            << '"' << c.datagram << "\" gave " << session::live_fault_text(d.fault);
     }
 }
 
@@ -80,26 +78,6 @@ TEST(AirspeedDatagram, TheLongestAcceptedDatagramIsTheLimit) {
     ASSERT_EQ(padded.size(), DATAGRAM_MAX_BYTES);
     EXPECT_EQ(parse_airspeed_datagram(padded).fault, DatagramFault::none);
     EXPECT_EQ(parse_airspeed_datagram(" " + padded).fault, DatagramFault::too_long);
-}
-
-TEST(AirspeedDatagram, KnotsRoundToTheReadingOfTheAirspeedVerb) {
-    struct Case {
-        double knots;
-        std::uint32_t whole;
-    };
-    const Case cases[] = {{0.0, 0},    {0.49, 0},    {0.5, 1},     {13.4, 13},   {99.5, 100},
-                          {99.49, 99}, {150.0, 150}, {214.4, 214}, {214.5, 215}, {1000.0, 1000}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(sensor_reading_for_knots(c.knots),
-                  sensor_reading_for(c.whole, UNIT_KNOTS).reading)
-            << c.knots;
-    }
-    // Beyond what the instrument can show the sensor stays at its full scale.
-    EXPECT_EQ(sensor_reading_for_knots(215.0), SENSOR_MAX);
-    EXPECT_EQ(sensor_reading_for_knots(1000.0), SENSOR_MAX);
-    // The default filter settles one count below the reading, so the bottom of the scale shows
-    // its first speed at reading 19.
-    EXPECT_EQ(sensor_reading_for_knots(13.0), 19u);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(FlightGearLink, BadDatagramsAreIgnoredAndCounted) {
     EXPECT_GE(statuses.count(), 1);
     EXPECT_EQ(fg->last_fault(), DatagramFault::too_long);
     EXPECT_TRUE(fg->tooltip_text().contains(
-        QStringLiteral("Bad datagrams ignored: %1 (last: too long)").arg(std::size(bad))))
+        QStringLiteral("Values ignored: %1 (last: too long)").arg(std::size(bad))))
         << fg->tooltip_text().toStdString();
     EXPECT_TRUE(fg->tooltip_text().contains(QStringLiteral("lasts only until the next value")));
 }
