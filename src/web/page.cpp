@@ -17,6 +17,7 @@
 #include "screens/screens.h"
 #include "session/bench.h"
 #include "session/lcd_words.h"
+#include "session/live_airspeed.h"
 #include "session/picture.h"
 #include "session/run_files.h"
 #include "session/scenario.h"
@@ -99,6 +100,8 @@ constexpr std::string_view LINKED_LESSON = "linked-lesson.scenario";
 
 // The run playing now, if any.
 Bench* bench = nullptr;
+// The live source's last reading given to this run.
+session::NewReadings live_readings;
 
 class PageView : public BenchObserver {
   public:
@@ -266,6 +269,20 @@ EMSCRIPTEN_KEEPALIVE void kv20_give(int verb, int value) {
             return;
     }
     js_wake();
+}
+
+// A value of knots from FlightGear's web server, taken by the native links' own rule: its fault's
+// words ("negative"), or nothing after a good value; only a new reading is given to the bench,
+// and the slider follows it. fresh: the first value of a new connection.
+EMSCRIPTEN_KEEPALIVE const char* kv20_live_knots(double knots, int fresh) {
+    const session::LiveValue value = session::live_value(knots);
+    if (value.fault != session::LiveFault::none) return session::live_fault_text(value.fault);
+    if (fresh != 0) live_readings.forget();
+    if (bench == nullptr || !live_readings.is_new(value.reading)) return "";
+    bench->give(session::input_sensor(0, value.reading));
+    js_input(static_cast<int>(session::Verb::sensor), static_cast<int>(value.reading), 1);
+    js_wake();
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
@@ -515,6 +532,7 @@ int main() {
         run.add_observer(&view);
         run.add_observer(&clock_view);
         bench = &run;
+        live_readings.forget();
         if (rate != 1.0) run.set_rate(rate);
         if (next_quick_until != 0) run.play_quickly_until(std::exchange(next_quick_until, 0));
         js_run(scenario ? 1 : 0);

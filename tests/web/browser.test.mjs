@@ -540,9 +540,9 @@ test('?flightgear=HOST:PORT takes the airspeed from FlightGear\'s web server as 
   assert.match(await status(), /FlightGear: 1\/s/);
   // What the native link ignores is ignored and counted, and the reading stays.
   for (const bad of ['{"not json', message('nan'), message(-3), message(2000), JSON.stringify({ path: '/other', value: 5 })]) fg.send(bad);
-  await page.waitForFunction(() => /ignored: .*not the expected JSON/.test(document.getElementById('fg-note').textContent));
+  await page.waitForFunction(() => /ignored: .*not the expected message/.test(document.getElementById('fg-note').textContent));
   assert.equal(await page.$eval('#fg-note', (e) => e.textContent.replace(/^FlightGear: [^(]*/, '')),
-    '(ignored: 2 not the expected JSON, 1 not a number, 1 negative, 1 too large)');
+    '(ignored: 2 not the expected message, 1 not finite, 1 negative, 1 too large)');
   assert.equal(await page.$eval('#sensor', (e) => e.value), String(expected));
   // Two seconds without a value: lost. The connection closed: tried again after a pause.
   await page.waitForFunction(() => /FlightGear: lost/.test(document.getElementById('status').textContent), { timeout: 5000 });

@@ -4,7 +4,6 @@
 // own rule): rounded to whole knots, the reading "airspeed V kt" chooses, a bad value counted and
 // ignored, and only a new reading given to the instrument.
 import * as bridge from './bridge.js';
-import { showSensor } from './controls.js';
 
 const NODE = '/instrumentation/airspeed-indicator/indicated-speed-kt';
 const LOST_AFTER_MS = 2000;
@@ -18,7 +17,7 @@ let address = '';
 let pause = FIRST_PAUSE_MS;
 let retry = null;
 let lost = null;
-let last = -1;
+let fresh = true;
 let times = [];
 const ignored = new Map();
 let tell = () => {};
@@ -38,44 +37,29 @@ function ignore(why) {
   say(status);
 }
 
-// The native link's rule for a value: a number of knots from 0 to 1000 (the largest an airspeed
-// indicator in FlightGear reads), rounded to whole knots, the reading "airspeed V kt" chooses,
-// held at the sensor's full scale beyond it.
-const MAX_KNOTS = 1000;
-function readingOf(knots) {
-  if (typeof knots !== 'number' || Number.isNaN(knots)) return 'not a number';
-  if (!Number.isFinite(knots)) return 'not finite';
-  if (knots < 0) return 'negative';
-  if (knots > MAX_KNOTS) return 'too large';
-  const reading = bridge.call('sensor_for', Math.round(knots), bridge.codes.unit.kt);
-  return reading === undefined ? undefined : reading < 0 ? 4096 : reading;
-}
-
 function value(message) {
   let data;
   try {
     data = JSON.parse(message);
   } catch {
-    return ignore('not the expected JSON');
+    return ignore('not the expected message');
   }
-  if (!data || typeof data !== 'object' || data.path !== NODE) return ignore('not the expected JSON');
+  if (!data || typeof data !== 'object' || data.path !== NODE) return ignore('not the expected message');
   // FlightGear sends a double as a JSON number; its "nan" and "inf" come as text.
   const knots = typeof data.value === 'string' && /^[-+]?(nan|inf)/i.test(data.value)
     ? Number(data.value.replace(/^([-+]?)inf.*/i, '$1Infinity')) : data.value;
-  const reading = readingOf(knots);
-  if (reading === undefined) return;
-  if (typeof reading === 'string') return ignore(reading);
+  if (typeof knots !== 'number') return ignore('not the expected message');
+  // The module takes the value by the native links' rule and gives a new reading to the bench.
+  const wrong = bridge.text('live_knots', knots, fresh ? 1 : 0);
+  if (wrong === undefined) return;
+  if (wrong) return ignore(wrong);
+  fresh = false;
   const now = performance.now();
   times = times.filter((t) => now - t < 1000);
   times.push(now);
   clearTimeout(lost);
   lost = setTimeout(() => say('FlightGear: lost'), LOST_AFTER_MS);
   say(`FlightGear: ${times.length}/s`);
-  if (reading === last) return;
-  last = reading;
-  // The slider follows, as it follows a hand.
-  showSensor(reading);
-  bridge.give('sensor', reading);
 }
 
 function open() {
@@ -93,7 +77,7 @@ function open() {
     pause = FIRST_PAUSE_MS;
     ws.send(JSON.stringify({ command: 'addListener', node: NODE }));
   });
-  ws.addEventListener('message', (e) => { if (typeof e.data === 'string') value(e.data); else ignore('not the expected JSON'); });
+  ws.addEventListener('message', (e) => { if (typeof e.data === 'string') value(e.data); else ignore('not the expected message'); });
   ws.addEventListener('close', () => {
     if (socket !== ws) return;
     clearTimeout(lost);
@@ -114,7 +98,7 @@ export function connect(hostPort) {
   clearTimeout(retry);
   clearTimeout(lost);
   ignored.clear();
-  last = -1;
+  fresh = true;
   pause = FIRST_PAUSE_MS;
   address = hostPort || location.host;
   if (!/^[A-Za-z0-9.\-]+:\d{1,5}$|^\[[0-9A-Fa-f:.]+\]:\d{1,5}$/.test(address)) {
