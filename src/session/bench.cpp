@@ -72,6 +72,7 @@ void Bench::wire() {
     session_.on_hint = [this](const std::string& hint) {
         tell([&](BenchObserver& o) { o.hint_shown(hint); });
     };
+    session_.on_try_again = [this] { tell([](BenchObserver& o) { o.try_again_asked(); }); };
 }
 
 // Observers made after the bench are gone by now: what the end brings is not told, only done.
@@ -118,7 +119,8 @@ void Bench::remove_observer(BenchObserver* observer) {
 
 template <typename Call>
 void Bench::tell(Call call) {
-    for (BenchObserver* observer : observers_) call(*observer);
+    // By place, not by iterator: an observer told may add another (a run handing its bench over).
+    for (std::size_t i = 0; i < observers_.size(); ++i) call(*observers_[i]);
 }
 
 void Bench::given(const Step& input) {
@@ -298,6 +300,7 @@ bool Bench::reached(SimTime t) {
         // From here on the real clock leads again, from this moment.
         pace_.start(pacer_.real_ms(), quick_until_);
         quick_until_ = 0;
+        tell([](BenchObserver& o) { o.caught_up(); });
     }
     switch (pacer_.clock()) {
         case Pacer::Clock::instant:

@@ -90,6 +90,11 @@ class BenchObserver {
     // A wait the student is stuck at shows a hint in the caption's place, until caption_changed
     // gives the caption back.
     virtual void hint_shown(const std::string& hint) { (void)hint; }
+    // A student's file tried the lesson's step on view again: whoever runs the bench starts the
+    // next run from the caption (see run.h).
+    virtual void try_again_asked() {}
+    // A bench played quickly to a moment (play_quickly_until) has reached it.
+    virtual void caught_up() {}
     // The scenario's last step has been given.
     virtual void scenario_done(const CheckReport& report) { (void)report; }
     // Something went wrong that is not a check, such as a recording that could not be finished.
@@ -116,6 +121,8 @@ struct RunPlan {
     double rate = 1.0;
     std::string record_path;  // empty: not recording from the start
     std::string lines_path;   // empty: the lines are not written
+    // A headless run: ends once the script has been played and the instrument has settled.
+    bool stop_when_played = false;
 };
 
 class Bench : public InstrumentHost, public SessionTarget {

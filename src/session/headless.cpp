@@ -7,24 +7,26 @@
 #include "session/disk_files.h"
 #include "session/gif.h"
 #include "session/junit.h"
+#include "session/run.h"
 
 namespace kv20::session {
 
 namespace {
 
-// What a headless run hands on as it plays: each with the bench's simulated time.
+// What a headless run hands on as it plays: each with the simulated time the student lived
+// through (a step tried again does not take the time back).
 class RunListener : public BenchObserver {
   public:
-    RunListener(const Bench& bench, const RunHooks& hooks) : bench_(bench), hooks_(hooks) {}
+    RunListener(const Run& run, const RunHooks& hooks) : run_(run), hooks_(hooks) {}
     void presented(SimTime time, const LcdFrame& frame) override {
-        if (hooks_.frame) hooks_.frame(time, frame);
+        if (hooks_.frame) hooks_.frame(time + run_.time_lost(), frame);
     }
     void line_added(const std::string& line, const TelemetryRecord&) override {
         if (hooks_.keep_lines) lines.push_back(line);
-        if (hooks_.line) hooks_.line(bench_.now(), line);
+        if (hooks_.line) hooks_.line(now(), line);
     }
     void caption_changed(const std::string& text) override {
-        if (hooks_.caption) hooks_.caption(bench_.now(), text);
+        if (hooks_.caption) hooks_.caption(now(), text);
     }
     void check_failed(const std::string& failure) override {
         if (hooks_.failure) hooks_.failure(failure);
@@ -35,7 +37,9 @@ class RunListener : public BenchObserver {
     std::vector<std::string> lines;
 
   private:
-    const Bench& bench_;
+    SimTime now() const { return run_.bench().now() + run_.time_lost(); }
+
+    const Run& run_;
     const RunHooks& hooks_;
 };
 
@@ -43,17 +47,25 @@ class RunListener : public BenchObserver {
 
 Replay play_script(Script script, const RunHooks& hooks, RunFiles& files, const RunPlan& plan) {
     InstantPacer pacer;
-    Bench bench(pacer, files, std::move(script));
-    bench.stop_when_played = true;
-    RunListener listener(bench, hooks);
-    bench.add_observer(&listener);
-    if (const Status ready = bench.set_up(plan); !ready) {
+    RunPlan played = plan;
+    played.stop_when_played = true;
+    Run run(pacer, files, std::move(script), played);
+    RunListener listener(run, hooks);
+    run.bench().add_observer(&listener);
+    // Tried again: the step's caption shows once more.
+    run.on_bench = [&](Bench& next) {
+        next.add_observer(&listener);
+        listener.caption_changed(next.session().caption());
+    };
+    if (const Status ready = run.set_up(); !ready) {
         if (hooks.problem) hooks.problem(ready.error());
         return {};
     }
-    bench.run();
-    (void)bench.finish();
-    return {std::move(listener.lines), bench.shown_frame(), bench.session().report(), bench.now()};
+    run.play();
+    (void)run.finish();
+    const Bench& bench = run.bench();
+    return {std::move(listener.lines), bench.shown_frame(), bench.session().report(),
+            bench.now() + run.time_lost()};
 }
 
 Replay replay_script(Script script) {
@@ -117,8 +129,13 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
     // A screenshot that could not be written counts among the failures, as it does in the report.
     const auto failed = std::count_if(run.report.checks.begin(), run.report.checks.end(),
                                       [](const CheckResult& c) { return !c.passed; });
-    // A stuck student's hints change nothing here, but the outcome says where they were shown.
+    // A stuck student's hints change nothing here, but the outcome says where they were shown,
+    // and which checks were tried again.
     for (const CheckResult& c : run.report.checks) {
+        if (c.attempts > 1) {
+            out << record.file << ':' << c.line << ": tried " << c.attempts << " times, "
+                << (c.passed ? "passed" : "failed") << " after trying again\n";
+        }
         for (const ShownHint& hint : c.hints) {
             out << record.file << ':' << hint.line << ": hint shown at " << format_time(hint.at)
                 << " while line " << c.line << " waited: " << hint.text << '\n';

@@ -59,6 +59,11 @@ std::string attribute(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + xml_text(value) + "\"";
 }
 
+std::string attempts_text(const CheckResult& c) {
+    return "tried " + std::to_string(c.attempts) +
+           " times: " + (c.passed ? "passed after trying again" : "failed after trying again");
+}
+
 std::string suite_start(const RunRecord& run, std::size_t tests, int failures, int errors,
                         const std::string& hostname) {
     return "  <testsuite" + attribute("name", run.file) +
@@ -69,11 +74,19 @@ std::string suite_start(const RunRecord& run, std::size_t tests, int failures, i
            attribute("hostname", hostname) + ">\n";
 }
 
-// Which student a lesson was played with: one lesson may be in a report once per student.
+// Which student a lesson was played with (one lesson may be in a report once per student), and
+// how many times a step was tried again.
 std::string properties(const RunRecord& run) {
-    if (run.student.empty()) return {};
-    return "    <properties>\n      <property" + attribute("name", "student") +
-           attribute("value", run.student) + "/>\n    </properties>\n";
+    std::string list;
+    if (!run.student.empty()) {
+        list += "      <property" + attribute("name", "student") + attribute("value", run.student) +
+                "/>\n";
+    }
+    if (run.report.tries > 0) {
+        list += "      <property" + attribute("name", "tries") +
+                attribute("value", std::to_string(run.report.tries)) + "/>\n";
+    }
+    return list.empty() ? list : "    <properties>\n" + list + "    </properties>\n";
 }
 
 void add_suite(std::string& xml, const RunRecord& run, const std::string& hostname) {
@@ -95,7 +108,7 @@ void add_suite(std::string& xml, const RunRecord& run, const std::string& hostna
             file + ":" + std::to_string(c.line) + " " + std::string(verb_name(c.verb));
         xml += "    <testcase name=\"" + name + "\" classname=\"" + file + "\" time=\"" +
                seconds(c.took) + "\"";
-        if (c.passed && c.hints.empty()) {
+        if (c.passed && c.hints.empty() && c.attempts == 1) {
             xml += "/>\n";
             continue;
         }
@@ -106,9 +119,10 @@ void add_suite(std::string& xml, const RunRecord& run, const std::string& hostna
                    xml_text(run.file + ":" + std::to_string(c.line) + ": " + c.message) +
                    "</failure>\n";
         }
-        // The hints a stuck student was shown while this wait waited.
-        if (!c.hints.empty()) {
+        // The hints a stuck student was shown while this wait waited, and the tries of its step.
+        if (!c.hints.empty() || c.attempts > 1) {
             xml += "      <system-out>";
+            if (c.attempts > 1) xml += xml_text(attempts_text(c)) + "\n";
             for (const ShownHint& hint : c.hints) {
                 xml += xml_text("hint shown at " + format_time(hint.at) + " (line " +
                                 std::to_string(hint.line) + "): " + hint.text) +

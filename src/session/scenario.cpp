@@ -404,6 +404,15 @@ class LineParser {
         if (verb == "airspeed") return parse_airspeed(rest, step);
         if (verb == "say") return parse_say(raw, step);
         if (verb == "hint") return parse_hint(raw, step);
+        if (verb == "try-again") {
+            if (kind_ != ScenarioReader::Kind::student) {
+                return fail(
+                    "try-again is what a student does, so only a student's file may hold it; a "
+                    "lesson asks and waits instead");
+            }
+            step.verb = Verb::try_again;
+            return expect_count(verb, rest, 0, "TIME try-again");
+        }
         if (verb == "expect-line") {
             step.verb = Verb::expect_line;
             step.set_text(collapse_blanks(rest));
@@ -819,6 +828,8 @@ std::string_view verb_name(Verb verb) {
             return "say";
         case Verb::hint:
             return "hint";
+        case Verb::try_again:
+            return "try-again";
         case Verb::expect_line:
             return "expect-line";
         case Verb::expect_lamp:
@@ -926,6 +937,8 @@ std::string format_step(const Step& step) {
             return step.text().empty() ? s + "say" : s + "say " + escape_hashes(step.text());
         case Verb::hint:
             return s + "hint " + format_time(step.over) + " " + escape_hashes(step.text());
+        case Verb::try_again:
+            return s + "try-again";
         case Verb::expect_line:
             return s + "expect-line " + step.text();
         case Verb::expect_lamp:

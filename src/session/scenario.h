@@ -62,6 +62,9 @@ enum class Verb : std::uint8_t {
     // A word for a stuck student: shown as the caption once the next wait of the file has waited
     // its time (over), until that wait ends or a later say.
     hint,
+    // A student's "Try again" (a student's file only): the lesson starts again from the caption
+    // on view, the instrument as it was then, and the student's later steps follow from there.
+    try_again,
 };
 
 // What a lamp check looks for. Flashing: lit and dark both within LAMP_FLASH_SPAN_MS, which an
@@ -131,6 +134,8 @@ class Step {
     void set_anchor(int line);
 
     bool is_input() const { return verb <= Verb::airspeed; }
+    // What a student's file may hold: inputs, and trying a step again.
+    bool is_students() const { return is_input() || verb == Verb::try_again; }
     // Inputs and captions: what a recording keeps so that its replay shows the same.
     bool is_recorded() const { return is_input() || verb == Verb::say; }
     bool is_wait() const {

@@ -113,10 +113,10 @@ Result<std::vector<Step>> load_student(const std::string& path, RunFiles& files)
     auto steps = read_and_parse(path, files, ScenarioReader::Kind::student);
     if (!steps) return steps;
     for (const Step& step : *steps) {
-        if (step.is_input()) continue;
+        if (step.is_students()) continue;
         return failure(at_line(path, step.line) +
                        "a student's file holds only inputs "
-                       "(on, off, key, switch, sensor, airspeed), not " +
+                       "(on, off, key, switch, sensor, airspeed) and try-again, not " +
                        std::string(verb_name(step.verb)));
     }
     return steps;

@@ -65,6 +65,7 @@ Session::Session(SessionTarget& target, RunFiles& files, Script script)
         (step.anchor() == 0 ? by_hand : after_lesson_).push_back(std::move(step));
     script_.by_hand.clear();
     live_ = StepQueue(std::move(by_hand));
+    report_.tries = script_.tries;
     lesson_ = gives_captions(std::span<const Step>(
         std::to_address(queue_.begin()), static_cast<std::size_t>(queue_.end() - queue_.begin())));
     // By the lesson's line they count from, each line's in file order: a counting sort, linear
@@ -517,8 +518,12 @@ void Session::give(const Step& step) {
             hint_on_ = false;
             caption_since_ = step.time;
             inputs_before_caption_ = given_by_hand_.size();
+            checks_before_caption_ = report_.checks.size();
             caption_ = step.text();
             if (on_caption) on_caption(caption_);
+            break;
+        case Verb::try_again:
+            if (lesson_ && !caption_.empty() && on_try_again) on_try_again();
             break;
         case Verb::hint: {
             const auto later =
@@ -694,7 +699,8 @@ std::string Session::check_failure(const Step& step) const {
 
 void Session::pass(const Step& step, SimTime took) {
     ++report_.passed;
-    report_.checks.push_back({step.line, step.verb, true, {}, took, {}, lesson_caption(), {}});
+    report_.checks.push_back(
+        {step.line, step.verb, true, {}, took, {}, lesson_caption(), {}, attempts(step.line)});
 }
 
 // What the student was asked and what the instrument showed, in one sentence: the diagnostic's
@@ -753,11 +759,30 @@ void Session::fail(const Step& step, const std::string& what, SimTime took, bool
         if (sentence.starts_with("The ") || sentence.starts_with("A ")) sentence[0] += 'a' - 'A';
         sentence = "At \"" + asked + "\", " + sentence;
     }
-    report_.checks.push_back(
-        {step.line, step.verb, false, what, took, {}, asked, std::move(sentence)});
+    report_.checks.push_back({step.line,
+                              step.verb,
+                              false,
+                              what,
+                              took,
+                              {},
+                              asked,
+                              std::move(sentence),
+                              attempts(step.line)});
     const std::string line = where(step) + what;
     report_.failures.push_back(line);
     if (on_failure) on_failure(line);
+}
+
+int Session::attempts(int line) const {
+    const auto before = script_.tried.find(line);
+    return 1 + (before == script_.tried.end() ? 0 : before->second);
+}
+
+std::vector<Step> Session::pending_by_hand() const {
+    std::vector<Step> pending(live_.begin(), live_.end());
+    pending.insert(pending.end(), after_lesson_.begin() + static_cast<std::ptrdiff_t>(after_next_),
+                   after_lesson_.end());
+    return pending;
 }
 
 std::string Session::where(const Step& step) const {
@@ -828,12 +853,35 @@ std::string outcome_line(const CheckReport& report, bool lesson, bool tried_agai
 Script try_again_script(const Script& lesson, const std::vector<Step>& given_by_hand,
                         std::size_t before) {
     Script again = lesson;
+    again.by_hand.clear();
     for (std::size_t i = 0; i < before && i < given_by_hand.size(); ++i) {
+        if (!given_by_hand[i].is_input()) continue;
         Step past = given_by_hand[i];
         past.line = 0;
         past.set_anchor(0);
         again.by_hand.push_back(std::move(past));
     }
+    return again;
+}
+
+Script try_again_script(const Script& lesson, const Session& left) {
+    Script again = try_again_script(lesson, left.given_by_hand(), left.inputs_before_caption());
+    // The student's later steps: as long after the caption's start as they were after the moment
+    // the student tried again.
+    const SimTime back = left.now() - left.caption_since();
+    for (Step step : left.pending_by_hand()) {
+        if (step.anchor() == 0) step.time = step.time > back ? step.time - back : 0;
+        step.line = 0;
+        again.by_hand.push_back(std::move(step));
+    }
+    again.tried = left.tried();
+    const auto& checks = left.report().checks;
+    for (std::size_t i = left.checks_before_caption(); i < checks.size(); ++i) {
+        ++again.tried[checks[i].line];
+    }
+    // The wait the student was stuck at was tried too, though it had no verdict yet.
+    if (const int waiting = left.waiting_line(); waiting != 0) ++again.tried[waiting];
+    again.tries = left.tries() + 1;
     return again;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct Script {
     // them back, and they do not move when it ends. One timed "after LINE +D" is due D after the
     // lesson reaches its step on LINE (a say or a wait), so it follows the lesson's waits.
     std::vector<Step> by_hand;
+    // A lesson tried again: how often each check (by its line) was tried in the runs before this
+    // one, and how many times a step was tried again in all.
+    std::map<int, int> tried;
+    int tries = 0;
 };
 
 // A hint a wait showed, for the report: the hint's line, when it showed, what it said.
@@ -80,6 +85,8 @@ struct CheckResult {
     // A failure in one sentence for the student: what the lesson asked for, what the instrument
     // showed, in words rather than fonts and pixels.
     std::string for_student;
+    // How often the student tried the check: more than 1 when its step was tried again.
+    int attempts = 1;
 };
 
 struct CheckReport {
@@ -91,6 +98,8 @@ struct CheckReport {
     // One line per failed check or failed screenshot, "FILE:LINE: expected ..., got ...".
     std::vector<std::string> failures;
     bool screenshot_failed = false;
+    // How many times a step of the lesson was tried again on the way to this report.
+    int tries = 0;
 };
 
 // Steps waiting their turn, in time order: taken from the front, added at the back or in time
@@ -117,6 +126,10 @@ class StepQueue {
         return steps_.begin() + static_cast<std::ptrdiff_t>(head_);
     }
     std::vector<Step>::iterator end() { return steps_.end(); }
+    std::vector<Step>::const_iterator begin() const {
+        return steps_.begin() + static_cast<std::ptrdiff_t>(head_);
+    }
+    std::vector<Step>::const_iterator end() const { return steps_.end(); }
 
   private:
     std::vector<Step>::iterator after(SimTime t);
@@ -143,6 +156,8 @@ class Session {
     // Told of every hint as a wait shows it; the caption it stands in for comes back through
     // on_caption once the wait ends.
     std::function<void(const std::string& hint)> on_hint;
+    // A student's file tried the step on view again (try-again): the host starts the next run.
+    std::function<void()> on_try_again;
     // The caption on view: the text of the last say step given, or of the hint shown since.
     const std::string& caption() const { return caption_; }
     bool hint_on_view() const { return hint_on_; }
@@ -157,6 +172,16 @@ class Session {
     // The inputs given by hand in a lesson so far, in the order given: with the lesson's file
     // they make the run again, up to any moment (the run is deterministic).
     const std::vector<Step>& given_by_hand() const { return given_by_hand_; }
+    // How many of the report's checks were done before the caption on view was given.
+    std::size_t checks_before_caption() const { return checks_before_caption_; }
+    // The student's steps not given yet, in time order; those timed from a lesson's line the
+    // lesson has not reached keep that line.
+    std::vector<Step> pending_by_hand() const;
+    // The line of the wait holding the file now, 0 when none.
+    int waiting_line() const { return waiting() ? queue_.front().line : 0; }
+    // The counts of the checks tried before this run (see Script::tried).
+    const std::map<int, int>& tried() const { return script_.tried; }
+    int tries() const { return script_.tries; }
 
     SimTime now() const { return now_; }
     // No step left to play: the instrument goes on under the user's hands (or the run ends).
@@ -253,6 +278,7 @@ class Session {
     bool lamp_steady_dark() const;
     std::string lamp_lately() const;
     std::string where(const Step& step) const;
+    int attempts(int line) const;
     std::string for_student(const Step& step, SimTime took) const;
 
     SessionTarget& target_;
@@ -278,6 +304,7 @@ class Session {
     bool lesson_ = false;
     SimTime caption_since_ = 0;
     std::size_t inputs_before_caption_ = 0;
+    std::size_t checks_before_caption_ = 0;
     std::vector<Step> given_by_hand_;  // kept in a lesson only
     std::string caption_under_hint_;
     // The wait at the head of the file has looked at the LCD since it last changed.
@@ -306,6 +333,10 @@ class Session {
 // more: the lesson's file, with the first `before` inputs given by hand (those given before the
 // caption) at the times they were given. Played, it shows at that moment exactly what the first
 // run showed then.
+// The lesson again from the caption on view in the run left: the inputs given by hand before it
+// (played quickly up to the caption's time), the student's steps still to come moved back by the
+// time the student lost, and the checks of that step counted as tried once more.
+Script try_again_script(const Script& lesson, const Session& left);
 Script try_again_script(const Script& lesson, const std::vector<Step>& given_by_hand,
                         std::size_t before);
 

@@ -161,11 +161,15 @@ def course(runner, schema, folder):
     quick.write_text("after 2 +1 key push\n")
     slow = folder / "slow.student"
     slow.write_text("after 2 +15 key push\n")
+    # Stuck for three seconds, tries the step again and pushes a second after: one attempt more.
+    again = folder / "again.student"
+    again.write_text("after 2 +3 try-again\nafter 2 +4 key push\n")
     nobody = folder / "nobody.scenario"
     nobody.write_text("0 on\n3 expect-text mph\n")
     report = folder / "course.xml"
     run = subprocess.run([runner, str(lesson), "--student", str(quick), str(nobody), str(lesson),
-                          "--student", str(slow), "--report", str(report)],
+                          "--student", str(slow), str(lesson), "--student", str(again),
+                          "--report", str(report)],
                          capture_output=True, text=True)
     expect(run.returncode == 0, f"course: exit {run.returncode}: {run.stdout}{run.stderr}")
     code, errors = validate(schema, report)
@@ -174,7 +178,8 @@ def course(runner, schema, folder):
     # lesson, its student (none: ""), tests, failures, the wait's seconds
     expected = [("menu.scenario", "quick.student", 1, 0, 1.0),
                 ("nobody.scenario", "", 1, 0, 0.0),
-                ("menu.scenario", "slow.student", 1, 0, 15.0)]
+                ("menu.scenario", "slow.student", 1, 0, 15.0),
+                ("menu.scenario", "again.student", 1, 0, 1.0)]
     got = []
     for suite in suites:
         student = [p.value for p in suite.properties() if p.name == "student"]
@@ -183,8 +188,16 @@ def course(runner, schema, folder):
                     pathlib.Path(student[0]).name if student else "",
                     suite.tests, suite.failures, cases[0].time if cases else None))
     expect(got == expected, f"course: suites {got}")
+    # The step tried again: the suite says how often, the check how it went.
+    tries = [[p.value for p in s.properties() if p.name == "tries"] for s in suites]
+    expect(tries == [[], [], [], ["1"]], f"course: tries {tries}")
+    if len(suites) == 4 and list(suites[3]):
+        said = list(suites[3])[0].system_out or ""
+        expect("tried 2 times: passed after trying again" in said, f"course: system-out {said!r}")
+    expect("menu.scenario:3: tried 2 times, passed after trying again" in run.stdout,
+           f"course: the runner said {run.stdout!r}")
 
-    for name in ("quick.student", "slow.student", "course.xml", "nobody.scenario",
+    for name in ("quick.student", "slow.student", "again.student", "course.xml", "nobody.scenario",
                  "menu.scenario"):
         (folder / name).unlink(missing_ok=True)
 

@@ -480,7 +480,7 @@ TEST(Headless, AStudentsFileMustHoldInputsOnly) {
     EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n"), options, out, err), EXIT_BAD_FILE);
     EXPECT_EQ(err.str(), options.student_paths[0] +
                              ":2: a student's file holds only inputs (on, off, key, switch, "
-                             "sensor, airspeed), not expect-lamp\n");
+                             "sensor, airspeed) and try-again, not expect-lamp\n");
     options.student_paths = {dir.write("s.student", "5 key push\n")};
     std::ostringstream out2, err2;
     EXPECT_EQ(run_headless(dir.write("a.scenario", "0 on\n3 wait-text MAIN MENU within 10\n"),
@@ -539,6 +539,9 @@ TEST(Students, ABadAfterIsTheLineAndWhatIsWrong) {
         {"after 3 +0.25 key push\n", Kind::student, "offset \"0.25\" is not a multiple of 0.1 s"},
         {"after 3 +-1 key push\n", Kind::student, "bad offset \"-1\""},
         {"after 3 +2\n", Kind::student, "a step needs a verb after its time"},
+        {"0 on\n5 try-again\n", Kind::scenario,
+         "try-again is what a student does, so only a student's file may hold it"},
+        {"after 3 +2 try-again now\n", Kind::student, "try-again"},
     };
     for (const auto& c : cases) {
         const ParseResult parsed = parse_scenario(c.text, c.kind);

@@ -12,6 +12,7 @@
 #include "session/bench.h"
 #include "session/headless.h"
 #include "session/lcd_words.h"
+#include "session/run.h"
 #include "session_files.h"
 
 namespace kv20::session {
@@ -335,6 +336,58 @@ TEST(TryAgain, ReplaysToTheCaptionsStartAndTheStepCanBeDoneRightThen) {
     EXPECT_EQ(second.at(first.second_caption), first.at(first.second_caption));
     EXPECT_EQ(second.report.failed, 0);
     EXPECT_EQ(second.report.passed, 2);
+}
+
+// A student's file that tries the step again: the same run plays on from the caption, the
+// student's later steps follow from there, and the report counts the check of that step as tried
+// twice; the outcome says it passed after trying again. A try-again with no caption on view, or
+// in a run that is not a lesson, changes nothing.
+TEST(TryAgain, AStudentsTryAgainPlaysOnFromTheCaptionAndTheReportCountsTheAttempts) {
+    const std::string lesson =
+        "0 on\n3 say Push the knob.\n3 wait-text EXIT within 60\n"
+        "3 say Turn to FLIGHT LOG and push.\n3 wait-text VIEW LOG within 20\n3 say Done.\n";
+    MemoryFiles files;
+    std::vector<std::pair<SimTime, std::string>> captions;
+    RunHooks hooks;
+    hooks.caption = [&](SimTime t, const std::string& c) { captions.emplace_back(t, c); };
+    const Replay tried =
+        play_script(script_of(lesson, student_of("after 2 +2 key push\nafter 4 +1 key ccw\n"
+                                                 "after 4 +2 key push\nafter 4 +4 try-again\n"
+                                                 "after 4 +5 key cw\nafter 4 +6 key push\n")),
+                    hooks, files);
+    EXPECT_EQ(tried.report.failed, 0);
+    ASSERT_EQ(tried.report.checks.size(), 2u);
+    EXPECT_EQ(tried.report.checks[0].attempts, 1);  // before the caption tried again
+    EXPECT_EQ(tried.report.checks[1].attempts, 2);
+    EXPECT_EQ(tried.report.tries, 1);
+    EXPECT_EQ(outcome_line(tried.report, true, tried.report.tries > 0),
+              "Lesson passed after trying again: 2 of 2 checks");
+    // The captions as the student lived them: the step's caption once more after the try, and
+    // the time never goes back.
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        said.push_back(captions[i].second);
+        if (i > 0) {
+            EXPECT_GE(captions[i].first, captions[i - 1].first) << captions[i].second;
+        }
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"Push the knob.", "Turn to FLIGHT LOG and push.",
+                                              "Turn to FLIGHT LOG and push.", "Done."}));
+    // The same student without the try: the wait fails once.
+    const Replay stuck =
+        play_script(script_of(lesson, student_of("after 2 +2 key push\nafter 4 +1 key ccw\n"
+                                                 "after 4 +2 key push\n")),
+                    {}, files);
+    EXPECT_EQ(stuck.report.failed, 1);
+    EXPECT_EQ(stuck.report.checks[1].attempts, 1);
+    EXPECT_EQ(stuck.report.tries, 0);
+    // Before any caption a try-again does nothing.
+    const Replay early = play_script(
+        script_of(lesson, student_of("1 try-again\nafter 2 +2 key push\nafter 4 +1 key cw\n"
+                                     "after 4 +2 key push\n")),
+        {}, files);
+    EXPECT_EQ(early.report.failed, 0);
+    EXPECT_EQ(early.report.tries, 0);
 }
 
 }  // namespace
