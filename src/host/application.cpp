@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/command_line.h"
@@ -75,18 +76,24 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
     try {
         QtPacer pacer(!options.busy_loop);
         session::DiskFiles files;
-        session::Bench bench(pacer, files, options.script);
-        if (const session::Status ready = bench.set_up(options.plan); !ready) {
+        session::Run run(pacer, files, options.script, options.plan);
+        if (const session::Status ready = run.set_up(); !ready) {
             std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
             return EXIT_USAGE;
         }
         prime_group_frame();
-        MainWindow window(faceplate_decode(faceplate_jpeg), bench);
-        if (prepare) prepare(window, bench);
+        MainWindow window(faceplate_decode(faceplate_jpeg), run.bench());
+        window.set_run(&run);
+        if (prepare) prepare(window, run.bench());
+        // A step tried again: the window and what else runs move to the bench that plays it.
+        run.on_bench = [&](session::Bench& next) {
+            window.attach(next);
+            if (prepare) prepare(window, next);
+        };
         window.show();
         if (options.switch_on) window.switch_on();
-        const int code = run_in_event_loop(bench);
-        const int finished = finish(bench);
+        const int code = run_in_event_loop(run);
+        const int finished = finish(run);
         return failed_ ? 1 : std::max(code, finished);
     } catch (...) {
         show_error(describe_current_exception());
@@ -94,8 +101,8 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
     }
 }
 
-int finish(session::Bench& bench) {
-    const session::Status done = bench.finish();
+int finish(session::Run& run) {
+    const session::Status done = run.finish();
     if (done) return 0;
     std::fprintf(stderr, "kv20: %s\n", done.error().c_str());
     return 1;
@@ -105,20 +112,25 @@ int run_without_display(link::BenchLinks& links, RunOptions options,
                         const std::function<void(session::Bench&)>& prepare) {
     QtPacer pacer(!options.busy_loop);
     session::DiskFiles files;
-    session::Bench bench(pacer, files, std::move(options.script));
-    const QuitSignals quit_signals([&bench] { bench.close(); });
-    if (const session::Status ready = bench.set_up(options.plan); !ready) {
+    session::Run run(pacer, files, std::move(options.script), options.plan);
+    const QuitSignals quit_signals([&run] { run.bench().close(); });
+    if (const session::Status ready = run.set_up(); !ready) {
         std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
         return EXIT_USAGE;
     }
+    session::Bench& bench = run.bench();
     links.attach(bench);
     if (prepare) prepare(bench);
+    run.on_bench = [&](session::Bench& next) {
+        links.attach(next);
+        if (prepare) prepare(next);
+    };
     const QString what = links.summary();
     std::fprintf(stderr, "kv20: running without a display%s%s; Ctrl+C ends it\n",
                  what.isEmpty() ? "" : " with ", what.toLocal8Bit().constData());
     if (options.switch_on) bench.give(session::input_on(0));
-    const int code = run_in_event_loop(bench);
-    return std::max(code, finish(bench));
+    const int code = run_in_event_loop(run);
+    return std::max(code, finish(run));
 }
 
 namespace {
@@ -178,11 +190,12 @@ int run_application(int argc, char** argv) {
     const QuitSignals quit_signals([] { QApplication::closeAllWindows(); });
     const std::unique_ptr<link::BenchLinks> links = open_links(asked.links);
     if (!links) return EXIT_USAGE;
-    return app.run_window(faceplate_jpeg(), options,
-                          [&links](MainWindow& window, session::Bench& bench) {
-                              links->attach(bench);
-                              show_links(window, *links);
-                          });
+    return app.run_window(
+        faceplate_jpeg(), options,
+        [&links, shown = false](MainWindow& window, session::Bench& bench) mutable {
+            links->attach(bench);
+            if (!std::exchange(shown, true)) show_links(window, *links);
+        });
 }
 
 }  // namespace kv20::host

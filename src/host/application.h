@@ -11,6 +11,7 @@
 #include "link/bench_links.h"
 #include "session/bench.h"
 #include "session/headless.h"
+#include "session/run.h"
 #include "session/session.h"
 
 namespace kv20::host {
@@ -41,8 +42,9 @@ class Application : public QApplication {
     // window is closed. Returns the program's exit code: 0 after an ordinary close, 1 after an
     // error, which has been shown by then (a recording or lines that could not be written to the
     // end among them), 2 for a recording or lines file that cannot be started.
-    // prepare, if given, wires the window and the bench to what else the program runs before the
-    // window is shown.
+    // prepare, if given, wires the window and the bench to what else the program runs: before the
+    // window is shown, and again for each bench that takes over when a lesson's step is tried
+    // again.
     int run_window(std::span<const unsigned char> faceplate_jpeg, const RunOptions& options = {},
                    const std::function<void(MainWindow&, session::Bench&)>& prepare = {});
 
@@ -53,13 +55,14 @@ class Application : public QApplication {
 
 // The instrument in real time with no display (--headless --on), for a test rig or a server: its
 // links carry the records and the airspeed, and a signal ends it as closing the window would.
-// prepare, if given, wires the bench to what else runs before it starts. Returns the exit code.
+// prepare, if given, wires the bench to what else runs before it starts (and each bench that
+// takes over when a lesson's step is tried again). Returns the exit code.
 int run_without_display(link::BenchLinks& links, RunOptions options,
                         const std::function<void(session::Bench&)>& prepare = {});
 
-// Ends what the bench still writes (a recording, the lines) after its run; 1, with the reason on
-// standard error, when something it wrote did not reach its file whole, else 0.
-int finish(session::Bench& bench);
+// Ends what the run still writes (a recording, the lines); 1, with the reason on standard error,
+// when something it wrote did not reach its file whole, else 0.
+int finish(session::Run& run);
 
 // The whole program, as main() runs it: the command line first, then the window. A mistake on the
 // command line ends the program with exit code 2 before any window opens.

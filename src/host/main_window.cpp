@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -72,7 +73,7 @@ void fit_label(QLabel* label, int least_width) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QImage& faceplate, session::Bench& bench) : bench_(bench) {
+MainWindow::MainWindow(const QImage& faceplate, session::Bench& bench) : bench_(&bench) {
     setWindowTitle(QStringLiteral("Korvantis Tarsilo KV-20"));
     give_icon_after_first_frame(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -94,17 +95,17 @@ MainWindow::MainWindow(const QImage& faceplate, session::Bench& bench) : bench_(
     set_tab_order();
     create_shortcuts();
     create_session_keys();
-    show_power_state(bench_.state());
+    show_power_state(bench_->state());
     clock_changed();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    bench_.add_observer(this);
+    bench_->add_observer(this);
 }
 
 MainWindow::~MainWindow() {
-    bench_.remove_observer(this);
+    bench_->remove_observer(this);
 }
 
 void MainWindow::create_faceplate(const QImage& faceplate) {
@@ -216,6 +217,18 @@ void MainWindow::create_controls() {
     CaptionField->setContentsMargins(4, 0, 4, 0);
     StatusBar1->addPermanentWidget(CaptionField, 1);
     CaptionField->hide();
+    // Beside a lesson's caption: its step again, the instrument as it was when the caption came.
+    TryAgainButton = new QToolButton(StatusBar1);
+    TryAgainButton->setObjectName(QStringLiteral("TryAgainButton"));
+    TryAgainButton->setText(QStringLiteral("Try again"));
+    TryAgainButton->setAutoRaise(true);
+    TryAgainButton->setFocusPolicy(Qt::TabFocus);
+    TryAgainButton->setToolTip(QStringLiteral(
+        "Try this step again (Ctrl+Z): the instrument goes back to how it was when the caption "
+        "came, and the lesson plays on from there"));
+    StatusBar1->addPermanentWidget(TryAgainButton);
+    TryAgainButton->hide();
+    connect(TryAgainButton, &QToolButton::clicked, this, &MainWindow::try_again);
     for (QCheckBox* box : {CheckBox2, CheckBox3}) box->setFocusPolicy(Qt::TabFocus);
     connect(CheckBox2, &QCheckBox::toggled, this, &MainWindow::CheckBox2Click);
     connect(CheckBox3, &QCheckBox::toggled, this, &MainWindow::CheckBox3Click);
@@ -279,7 +292,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Each control gives the bench one step; the bench stamps it on its clock and acts on it. "ON"
 // while the instrument runs starts it afresh from its defaults.
 void MainWindow::give(const session::Step& input) {
-    bench_.give(input);
+    bench_->give(input);
 }
 
 void MainWindow::Button1Click() {
@@ -370,7 +383,7 @@ void MainWindow::ask_for_airspeed() {
 // Closing ends the instrument's power cycle at once; nothing is drawn from then on, and the
 // bench's loop returns, which ends the program.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    bench_.close();
+    bench_->close();
     event->accept();
 }
 
@@ -423,7 +436,7 @@ void MainWindow::lamp_changed(bool lit) {
 }
 
 void MainWindow::line_added(const std::string& line, const session::TelemetryRecord&) {
-    line_times_.push_back(bench_.now());
+    line_times_.push_back(bench_->now());
     Memo1->appendPlainText(QString::fromStdString(line));
 }
 
@@ -453,13 +466,13 @@ void MainWindow::input_given(const session::Step& input) {
 }
 
 void MainWindow::clock_changed() {
-    const QString rate = QStringLiteral("x%1").arg(bench_.rate(), 0, 'g', 4);
-    show_status(QStringLiteral("ClockField"), bench_.paused() ? QStringLiteral("Paused") : rate);
-    show_status(QStringLiteral("RecordField"), bench_.making_lesson()
+    const QString rate = QStringLiteral("x%1").arg(bench_->rate(), 0, 'g', 4);
+    show_status(QStringLiteral("ClockField"), bench_->paused() ? QStringLiteral("Paused") : rate);
+    show_status(QStringLiteral("RecordField"), bench_->making_lesson()
                                                    ? QStringLiteral("Making a lesson")
-                                               : bench_.recording() ? QStringLiteral("Recording")
-                                                                    : QString());
-    if (bench_.has_script() && !bench_.session().finished()) {
+                                               : bench_->recording() ? QStringLiteral("Recording")
+                                                                     : QString());
+    if (bench_->has_script() && !bench_->session().finished()) {
         show_status(QStringLiteral("ScenarioField"), QStringLiteral("Playing"));
     }
 }
@@ -476,9 +489,9 @@ void MainWindow::scenario_done(const session::CheckReport& r) {
                 QStringLiteral("Scenario done: %1 passed, %2 failed").arg(r.passed).arg(r.failed));
     scenario_report_ = r;
     // How the lesson went stands where its captions stood, after the last of them.
-    if (bench_.session().is_lesson()) {
-        const QString caption = QString::fromStdString(bench_.session().caption());
-        const QString outcome = QString::fromStdString(session::outcome_line(r, true));
+    if (bench_->session().is_lesson()) {
+        const QString caption = QString::fromStdString(bench_->session().caption());
+        const QString outcome = QString::fromStdString(session::outcome_line(r, true, r.tries > 0));
         CaptionField->set_full_text(
             caption.isEmpty() ? outcome : caption + QStringLiteral("  \u2014  ") + outcome);
         CaptionField->setVisible(true);
@@ -491,6 +504,7 @@ void MainWindow::scenario_done(const session::CheckReport& r) {
         "Click, or press Enter or Space while it has the focus, to list the failed checks"));
     field->installEventFilter(this);
     setTabOrder(Memo1, field);
+    show_try_again();
 }
 
 void MainWindow::caption_changed(const std::string& caption) {
@@ -500,6 +514,7 @@ void MainWindow::caption_changed(const std::string& caption) {
     CaptionField->setFont(font);
     CaptionField->set_full_text(text);
     CaptionField->setVisible(!text.isEmpty());
+    show_try_again();
 }
 
 // A hint stands in the caption's place, marked as one, until the caption comes back.
@@ -509,6 +524,50 @@ void MainWindow::hint_shown(const std::string& hint) {
     CaptionField->setFont(font);
     CaptionField->set_full_text(QStringLiteral("Hint: ") + QString::fromStdString(hint));
     CaptionField->setVisible(true);
+    show_try_again();
+}
+
+void MainWindow::set_run(session::Run* run) {
+    run_ = run;
+    show_try_again();
+}
+
+void MainWindow::show_try_again() {
+    TryAgainButton->setVisible(run_ != nullptr && run_->can_try_again());
+}
+
+void MainWindow::try_again() {
+    if (run_ == nullptr || !run_->can_try_again()) {
+        show_status(QStringLiteral("ScenarioField"),
+                    QStringLiteral("Nothing to try again: no lesson step is on view"));
+        return;
+    }
+    run_->try_again();
+}
+
+void MainWindow::attach(session::Bench& bench) {
+    if (&bench == bench_) return;
+    bench_->remove_observer(this);
+    bench_ = &bench;
+    bench_->add_observer(this);
+    // What it shows now: the quick play that brought it here told the window nothing.
+    Image1->present(bench.shown_frame());
+    lamp_changed(bench.lamp_is_lit());
+    show_power_state(bench.state());
+    show_sensor(bench.sensor_reading());
+    for (const auto& [box, on] :
+         {std::pair{CheckBox2, bench.calibrate()}, std::pair{CheckBox3, bench.keyfast()}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+    scenario_report_.reset();
+    const session::Session& session = bench.session();
+    if (session.hint_on_view()) {
+        hint_shown(session.caption());
+    } else {
+        caption_changed(session.caption());
+    }
+    clock_changed();
 }
 
 void MainWindow::problem(const std::string& what) {
@@ -524,34 +583,35 @@ void MainWindow::show_status(const QString& field, const QString& text) {
 // --- The clock's keys and the pictures of the LCD. ---
 
 // Ctrl+P pauses and resumes the clock, Ctrl+1, Ctrl+2 and Ctrl+3 run it at x1, x10 and x60,
-// Ctrl+R starts and stops recording, Ctrl+Shift+R making a lesson, Ctrl+S saves the LCD as a PNG,
-// Ctrl+Shift+C copies it.
+// Ctrl+R starts and stops recording, Ctrl+Shift+R making a lesson, Ctrl+Z tries a lesson's step
+// again, Ctrl+S saves the LCD as a PNG, Ctrl+Shift+C copies it.
 void MainWindow::create_session_keys() {
     const auto add = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { bench_.toggle_pause(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { bench_.set_rate(1); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { bench_.set_rate(10); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_3), [this] { bench_.set_rate(60); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { bench_->toggle_pause(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { bench_->set_rate(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { bench_->set_rate(10); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_3), [this] { bench_->set_rate(60); });
     add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { toggle_recording(); });
     // The lesson's key works from its caption box too.
     auto* lesson_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
     lesson_key->setContext(Qt::ApplicationShortcut);
     connect(lesson_key, &QShortcut::activated, this, [this] { toggle_lesson(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { try_again(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_lcd(); });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copy_lcd(); });
 }
 
 void MainWindow::toggle_recording() {
-    if (bench_.recording()) {
-        bench_.stop_recording();
+    if (bench_->recording()) {
+        bench_->stop_recording();
         return;
     }
     const std::string path =
-        bench_.recording_path().empty() ? DEFAULT_RECORDING : bench_.recording_path();
-    const session::Status started = bench_.start_recording(path);
+        bench_->recording_path().empty() ? DEFAULT_RECORDING : bench_->recording_path();
+    const session::Status started = bench_->start_recording(path);
     if (!started) {
         show_status(
             QStringLiteral("RecordField"),
@@ -564,7 +624,7 @@ void MainWindow::toggle_recording() {
 // overwritten. A folder that cannot take them is found at the start, and another offered. The
 // caption box stands over the communications pane, clear of the faceplate and the LCD.
 void MainWindow::toggle_lesson() {
-    if (bench_.making_lesson()) {
+    if (bench_->making_lesson()) {
         end_lesson();
         return;
     }
@@ -575,7 +635,7 @@ void MainWindow::start_lesson_in(const QString& folder) {
     const QString name = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
                              .filePath(QStringLiteral("kv20-lesson-1.scenario"));
     const session::Status started =
-        bench_.start_lesson(folder.isEmpty() ? "kv20-lesson-1.scenario" : name.toStdString());
+        bench_->start_lesson(folder.isEmpty() ? "kv20-lesson-1.scenario" : name.toStdString());
     if (!started) {
         show_status(QStringLiteral("PictureField"),
                     QStringLiteral("Cannot make a lesson: %1")
@@ -586,7 +646,7 @@ void MainWindow::start_lesson_in(const QString& folder) {
     if (!lesson_box_) {
         lesson_box_ = new LessonBox(this);
         connect(lesson_box_, &LessonBox::caption_given, this,
-                [this](const QString& caption) { bench_.lesson_caption(caption.toStdString()); });
+                [this](const QString& caption) { bench_->lesson_caption(caption.toStdString()); });
         connect(lesson_box_, &LessonBox::end_asked, this, [this] { end_lesson(); });
     }
     const QPoint corner = GroupBox1->mapToGlobal(QPoint(8, GroupBox1->height() - 8));
@@ -611,24 +671,24 @@ void MainWindow::offer_lesson_folder(bool made) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this, made](const QString& folder) {
         if (!made) return start_lesson_in(folder);
-        saved_lesson(bench_.save_lesson(
+        saved_lesson(bench_->save_lesson(
             QDir(folder).filePath(QStringLiteral("kv20-lesson-1.scenario")).toStdString()));
     });
     dialog->open();
 }
 
 void MainWindow::end_lesson() {
-    if (!bench_.making_lesson()) return;
-    const session::Status saved = bench_.stop_lesson();
+    if (!bench_->making_lesson()) return;
+    const session::Status saved = bench_->stop_lesson();
     if (lesson_box_) lesson_box_->hide();
     saved_lesson(saved);
 }
 
 void MainWindow::saved_lesson(const session::Status& saved) {
     if (saved) {
-        const QString lesson = QString::fromStdString(bench_.lesson_path());
+        const QString lesson = QString::fromStdString(bench_->lesson_path());
         const QString student =
-            QString::fromStdString(session::student_file_name(bench_.lesson_path()));
+            QString::fromStdString(session::student_file_name(bench_->lesson_path()));
         show_status(QStringLiteral("PictureField"),
                     QStringLiteral("Saved %1 and %2").arg(lesson, student));
         return;
@@ -637,7 +697,7 @@ void MainWindow::saved_lesson(const session::Status& saved) {
         QStringLiteral("PictureField"),
         QStringLiteral("Cannot save the lesson: %1 (choose another folder; nothing is lost)")
             .arg(QString::fromStdString(saved.error())));
-    if (bench_.lesson_unsaved()) offer_lesson_folder(true);
+    if (bench_->lesson_unsaved()) offer_lesson_folder(true);
 }
 
 // Into the current folder, under the first free name, so nothing is overwritten.
@@ -646,7 +706,7 @@ void MainWindow::save_lcd() {
     for (int n = 1; name.isEmpty() || QFileInfo::exists(name); ++n) {
         name = QStringLiteral("kv20-lcd-%1.png").arg(n);
     }
-    const session::Status saved = bench_.write_picture(name.toStdString());
+    const session::Status saved = bench_->write_picture(name.toStdString());
     show_status(QStringLiteral("PictureField"),
                 saved
                     ? QStringLiteral("Saved %1").arg(name)
@@ -654,7 +714,7 @@ void MainWindow::save_lcd() {
 }
 
 void MainWindow::copy_lcd() {
-    QGuiApplication::clipboard()->setImage(lcd_picture(bench_.shown_frame()));
+    QGuiApplication::clipboard()->setImage(lcd_picture(bench_->shown_frame()));
     show_status(QStringLiteral("PictureField"), QStringLiteral("LCD copied"));
 }
 

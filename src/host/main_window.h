@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "session/bench.h"
+#include "session/run.h"
 
 class QCheckBox;
 class QDialog;
@@ -19,6 +20,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QToolButton;
 
 namespace kv20::host {
 
@@ -39,11 +41,20 @@ class MainWindow : public QWidget, private session::BenchObserver {
     MainWindow(const QImage& faceplate, session::Bench& bench);
     ~MainWindow() override;
 
-    session::Bench& bench() { return bench_; }
-    Instrument& instrument() { return bench_.instrument(); }
+    session::Bench& bench() { return *bench_; }
+    Instrument& instrument() { return bench_->instrument(); }
     // From "ON" until the power cycle it started has ended.
-    bool running() const { return bench_.powered(); }
-    PowerState power_state() const { return bench_.state(); }
+    bool running() const { return bench_->powered(); }
+    PowerState power_state() const { return bench_->state(); }
+
+    // The window becomes a view of another bench (the next of a run, a lesson's step tried
+    // again) and shows at once what it shows; the communications pane keeps its lines.
+    void attach(session::Bench& bench);
+    // The run the bench belongs to, for "Try again" (the button beside a lesson's caption, and
+    // Ctrl+Z); none: nothing to try again.
+    void set_run(session::Run* run);
+    // The same as the button: the lesson again from the caption on view.
+    void try_again();
 
     // A field of the status bar, made on first use; fields stand in the order they were made.
     QLabel* status_field(const QString& name);
@@ -114,7 +125,10 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void update_sensor_tip();
     void ask_for_airspeed();
 
-    session::Bench& bench_;
+    void show_try_again();
+
+    session::Bench* bench_;
+    session::Run* run_ = nullptr;
 
     QLabel* Image2 = nullptr;
     LampShape* Shape1 = nullptr;
@@ -136,6 +150,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     QPlainTextEdit* Memo1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     ElidedLabel* CaptionField = nullptr;
+    QToolButton* TryAgainButton = nullptr;
 
     QString sensor_note_;
     // The simulated time of each line of the pane, in the pane's order.

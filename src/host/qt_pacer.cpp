@@ -38,6 +38,14 @@ void QtPacer::wait(std::uint64_t deadline_ms) {
     timer_->stop();
 }
 
+int run_in_event_loop(session::Run& run) {
+    QTimer::singleShot(0, [&run] {
+        run.play();
+        QCoreApplication::exit(0);
+    });
+    return QCoreApplication::exec();
+}
+
 int run_in_event_loop(session::Bench& bench) {
     QTimer::singleShot(0, [&bench] {
         bench.run();

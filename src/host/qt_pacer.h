@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "session/bench.h"
+#include "session/run.h"
 
 class QTimer;
 
@@ -29,8 +30,10 @@ class QtPacer : public QObject, public session::Pacer {
     bool rests_;
 };
 
-// Runs the bench inside the application's event loop, so that everything the toolkit defers to
-// that loop still happens, and leaves the loop once the bench has closed. Returns exec()'s code.
+// Runs the bench (or the whole run, every bench a lesson tried again brings) inside the
+// application's event loop, so that everything the toolkit defers to that loop still happens, and
+// leaves the loop once it has ended. Returns exec()'s code.
 int run_in_event_loop(session::Bench& bench);
+int run_in_event_loop(session::Run& run);
 
 }  // namespace kv20::host

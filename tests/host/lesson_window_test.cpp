@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "host/application.h"
+#include "host/elided_label.h"
 #include "host/faceplate.h"
 #include "host/main_window.h"
 #include "host/qt_pacer.h"
@@ -102,6 +105,7 @@ class LessonWindowTest : public QObject {
     void save_lines_follows_the_rule_of_every_output();
     void failed_checks_open_from_the_scenario_field();
     void making_a_lesson_loses_nothing_of_the_instructors_work();
+    void a_stuck_student_tries_the_step_again();
 };
 
 void LessonWindowTest::captions_stand_in_the_status_bar_without_moving_anything() {
@@ -598,6 +602,87 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
     QVERIFY2(whole.contains(" wait-lamp flashing"), whole.constData());
     QVERIFY2(whole.contains(" wait-lamp steady-dark"), whole.constData());
     QVERIFY(QFile::exists(QDir(kept).filePath(QStringLiteral("kv20-lesson-1.student"))));
+}
+
+// The student turns the wrong way at the second step and closes the menu; Ctrl+Z puts the
+// instrument back as it was when that caption came (the same LCD), the right turn then does it, and
+// the caption area ends with "passed after trying again". Real keys, offscreen, the clock at x20.
+void LessonWindowTest::a_stuck_student_tries_the_step_again() {
+    QTemporaryDir dir;
+    const QString lesson = write_file(dir, "menu.scenario",
+                                      "0 on\n3 say Push the knob.\n3 wait-text EXIT within 60\n"
+                                      "3 say Turn to FLIGHT LOG and push.\n"
+                                      "3 wait-text VIEW LOG within 30\n3 say Done.\n");
+    session::DiskFiles disk;
+    auto script = session::load_script(lesson.toStdString(), disk);
+    QVERIFY(script.ok());
+    RunOptions options;
+    options.script = std::move(*script);
+    options.plan.rate = 20;
+    int stage = 0;
+    session::SimTime caption_at = 0;
+    LcdFrame then{};
+    const session::Bench* first = nullptr;
+    bool button_shown = false;
+    bool same_lcd = false;
+    QString end;
+    auto* app = static_cast<Application*>(QCoreApplication::instance());
+    const int code =
+        app->run_window(faceplate_jpeg(), options, [&](MainWindow& window, session::Bench& bench) {
+            if (first != nullptr) return;
+            first = &bench;
+            auto* poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [&] {
+                const session::Bench& b = window.bench();
+                const auto* caption =
+                    window.findChild<ElidedLabel*>(QStringLiteral("CaptionField"));
+                const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                    QTest::keyClick(&window, static_cast<Qt::Key>(k), m);
+                };
+                switch (stage) {
+                    case 0:
+                        if (b.session().caption() != "Push the knob.") return;
+                        key(Qt::Key_Return);
+                        break;
+                    case 1:
+                        if (b.session().caption() != "Turn to FLIGHT LOG and push.") return;
+                        caption_at = b.session().caption_since();
+                        then = b.shown_frame();
+                        key(Qt::Key_Left);
+                        key(Qt::Key_Return);
+                        break;
+                    case 2:
+                        if (b.now() < caption_at + 4000) return;
+                        button_shown =
+                            window.findChild<QToolButton*>(QStringLiteral("TryAgainButton"))
+                                ->isVisible();
+                        key(Qt::Key_Z, Qt::ControlModifier);
+                        break;
+                    case 3:
+                        if (&b == first) return;
+                        same_lcd = b.shown_frame() == then && b.now() <= caption_at + 200;
+                        key(Qt::Key_Right);
+                        key(Qt::Key_Return);
+                        break;
+                    case 4:
+                        if (!caption->full_text().contains(QStringLiteral("Lesson "))) return;
+                        end = caption->full_text();
+                        window.close();
+                        break;
+                    default:
+                        return;
+                }
+                ++stage;
+            });
+            poll->start(5);
+            QTimer::singleShot(60000, &window, [&window] { window.close(); });  // never hang
+        });
+    QCOMPARE(code, 0);
+    QCOMPARE(stage, 5);
+    QVERIFY(button_shown);
+    QVERIFY(same_lcd);
+    QVERIFY2(end.endsWith(QStringLiteral("Lesson passed after trying again: 2 of 2 checks")),
+             qPrintable(end));
 }
 
 int run_lesson_window_tests(int argc, char** argv) {
