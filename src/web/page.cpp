@@ -142,9 +142,8 @@ class PageView : public BenchObserver {
     void hint_shown(const std::string& text) override { js_hint(text.c_str()); }
     void scenario_done(const CheckReport& r) override {
         js_done(r.passed, r.failed,
-                session::outcome_line(r, bench->session().is_lesson(), tries > 0).c_str());
+                session::outcome_line(r, bench->session().is_lesson(), r.tries > 0).c_str());
     }
-    int tries = 0;  // steps of the lesson playing tried again
 
   private:
     bool hand_on_slider_ = false;
@@ -297,10 +296,8 @@ EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
 EMSCRIPTEN_KEEPALIVE int kv20_try_again() {
     if (bench == nullptr || !lesson_played || bench->session().caption().empty()) return 0;
     const session::Session& s = bench->session();
-    next_script =
-        session::try_again_script(*lesson_played, s.given_by_hand(), s.inputs_before_caption());
+    next_script = session::try_again_script(*lesson_played, s);
     next_quick_until = s.caption_since();
-    ++view.tries;
     bench->close();
     js_wake();
     return 1;
@@ -452,7 +449,6 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_play(const char* name) {
     }
     next_pictures = static_cast<int>(script->pictures.size());
     lesson_played.reset();
-    view.tries = 0;
     if (session::gives_captions(script->steps)) lesson_played = *script;
     next_script = std::move(*script);
     if (bench != nullptr) bench->close();
