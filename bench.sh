@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release and prints one table of medians, then the instructions a pass
 # costs, drawn and resting, and the start-up against a bare window on the offscreen and xcb
 # platforms (callgrind), the memory a run without a display holds after a million FlightGear values
-# and the memory a replay of a million-line recording holds; then the window's figures on a real X
+# and the memory a replay of a million-line recording holds (and, in the table, a FlightGear value
+# from its socket to a sensor reading, by UDP and by WebSocket); then the window's figures on a real X
 # server (Xvfb): its processor time while resting, a key's way to the screen (from inside, from
 # outside through XTest, and in instructions under callgrind), and the never-waiting loop's passes
 # per second. With KV20_BASELINE naming a Release

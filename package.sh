@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/kv20_VERSION_amd64.deb: the program in Release, its desktop
-# entry, AppStream metadata, icon and manual page, the FlightGear protocol file, and its
-# changelog and copyright file. Installs what is missing first.
+# entry, AppStream metadata, icon and manual page, the FlightGear protocol file, the web page
+# (/usr/share/kv20/web, for FlightGear's web server to serve), and its changelog and copyright
+# file. Installs what is missing first.
 #   sudo apt-get install ./dist/kv20_*.deb
 # With --check, then checks the package it built as Debian and software centres would: lintian
 # and appstreamcli must report no error and no warning.
@@ -23,7 +24,9 @@ esac
 # Depends from the libraries the program uses; lintian and appstream check the result.
 scripts/install-deps.sh help2man dpkg-dev file lintian appstream
 
-cmake --preset release
+# The web page goes in too, for FlightGear's web server to serve (/usr/share/kv20/web).
+./web.sh build
+cmake --preset release -DKV20_WEB_SITE="$PWD/build-web/site"
 cmake --build --preset package
 # Only the package just built is left in dist/, so what is checked is what was built.
 rm -f dist/kv20_*.deb
