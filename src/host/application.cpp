@@ -35,6 +35,17 @@ QString describe_current_exception() {
     }
 }
 
+// What a run in the window tells on standard error, for whoever started it from a terminal: each
+// failed check as it happens, the scenario's outcome, and what could not be written.
+class StandardErrorReport : public session::BenchObserver {
+  public:
+    void check_failed(const std::string& failure) override { std::cerr << failure << std::endl; }
+    void scenario_done(const session::CheckReport& r) override {
+        std::cerr << "scenario: " << r.passed << " passed, " << r.failed << " failed" << std::endl;
+    }
+    void problem(const std::string& what) override { std::cerr << "kv20: " << what << std::endl; }
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -84,10 +95,13 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
         prime_group_frame();
         MainWindow window(faceplate_decode(faceplate_jpeg), run.bench());
         window.set_run(&run);
+        StandardErrorReport report;
+        run.bench().add_observer(&report);
         if (prepare) prepare(window, run.bench());
         // A step tried again: the window and what else runs move to the bench that plays it.
         run.on_bench = [&](session::Bench& next) {
             window.attach(next);
+            next.add_observer(&report);
             if (prepare) prepare(window, next);
         };
         window.show();

@@ -1,6 +1,9 @@
 // The instrument's window: faceplate, lamp and LCD on the left, the outside world's controls and
 // the communications pane on the right. It is a view of a bench and an input adapter: each control
-// gives the bench one step, and the window draws what the bench reports.
+// gives the bench one step, and the window draws what the bench reports. Its parts live in three
+// files: main_window.cpp (the form, its controls and keys), window_reports.cpp (what the bench
+// reports, the status bar and a lesson's caption) and window_session.cpp (the session's keys:
+// clock, recording, lessons made, pictures and lines saved).
 #pragma once
 
 #include <QPointer>
@@ -88,7 +91,6 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void scenario_done(const session::CheckReport& report) override;
     void caption_changed(const std::string& caption) override;
     void hint_shown(const std::string& hint) override;
-    void problem(const std::string& what) override;
 
     void create_faceplate(const QImage& faceplate);
     void create_controls();
@@ -126,6 +128,10 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void ask_for_airspeed();
 
     void show_try_again();
+
+    // The status field of a scenario playing, which opens its failed checks once it has ended.
+    static constexpr const char* SCENARIO_FIELD = "ScenarioField";
+    static constexpr const char* DEFAULT_RECORDING = "kv20-recording.scenario";
 
     session::Bench* bench_;
     session::Run* run_ = nullptr;

@@ -56,8 +56,11 @@ Found find(std::string_view address) {
 
 session::Status check_source_address(std::string_view address) {
     if (address.find("://") != std::string_view::npos && !address.starts_with("ws://")) {
-        return session::failure("'" + std::string(address) + "' is not an address it takes (" +
-                                SOURCE_ADDRESS_FORMS + ")");
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "'" + std::string(...).
+        std::string why(1, '\'');
+        why.append(address).append("' is not an address it takes (");
+        why.append(SOURCE_ADDRESS_FORMS).append(")");
+        return session::failure(std::move(why));
     }
     const Found found = find(address);
     if (!found.where.ok) return session::failure(found.where.error);

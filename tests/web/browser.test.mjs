@@ -529,6 +529,8 @@ test('?flightgear=HOST:PORT takes the airspeed from FlightGear\'s web server as 
   const page = await open(null, undefined, { at: `?flightgear=127.0.0.1:${fg.port}` });
   const status = () => page.$eval('#status', (e) => e.textContent);
   await page.waitForFunction(() => /FlightGear: waiting/.test(document.getElementById('status').textContent));
+  // The address alone switches the instrument on, as --on does natively.
+  await page.waitForFunction(() => /^(Starting|On) /.test(document.getElementById('status').textContent));
   const node = '/instrumentation/airspeed-indicator/indicated-speed-kt';
   for (let i = 0; i < 100 && !fg.heard.length; ++i) await sleep(50);
   assert.deepEqual(fg.heard.map((t) => JSON.parse(t)), [{ command: 'addListener', node }]);

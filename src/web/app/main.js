@@ -252,8 +252,12 @@ function started() {
   showStatus(view);
   lessons.openFromAddress();
   window.addEventListener('hashchange', () => lessons.openFromAddress());
-  // ?flightgear=HOST:PORT, or ?flightgear alone for the server that served the page.
-  if (flightgearAsked !== null) flightgear.connect(flightgearAsked);
+  // ?flightgear=HOST:PORT, or ?flightgear alone for the server that served the page; it switches
+  // the instrument on too (as --on does natively), so a tablet needs only the address.
+  if (flightgearAsked !== null) {
+    flightgear.connect(flightgearAsked);
+    if (!lessons.current()) bridge.give('on');
+  }
 }
 
 // "Try again" (or Ctrl+Z): the instrument back as it was when the caption on view began, the
