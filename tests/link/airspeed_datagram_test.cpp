@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-
 namespace kv20::link {
 namespace {
 
