@@ -471,6 +471,8 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_checks() {
     for (const session::CheckResult& c : bench->session().report().checks) {
         answer += std::to_string(c.line);
         answer += c.passed ? "\t1\t" : "\t0\t";
+        answer += std::to_string(c.attempts);
+        answer += '\t';
         answer += session::verb_name(c.verb);
         answer += '\t';
         answer += c.message;

@@ -374,7 +374,8 @@ const waitCaption = (page, text, ms = 15000) =>
 
 test("a lesson's captions show under the LCD, and its wait holds until the student's key", async () => {
   const lesson = ['0 on', '3 say Push the knob.', '3 wait-text EXIT within 300', '3 say Well done.', '30 say', ''];
-  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  const downloads = mkdtempSync(path.join(tmp, 'again-'));
+  const page = await open(downloads, undefined, { at: linkOf(lesson.join('\n')) });
   await click(page, 'x10');
   await waitCaption(page, 'Push the knob.');
   assert.equal(await page.$eval('#caption', (e) => e.getAttribute('aria-live')), 'polite');
@@ -394,7 +395,8 @@ test("a lesson's captions show under the LCD, and its wait holds until the stude
 test('a stuck student sees the hint after its time, marked, and the caption again once done', async () => {
   const lesson = ['0 on', '3 say Push the knob.', '3 hint 20 Press the knob in the middle of the face.',
     '3 wait-text EXIT within 300', '3 say Well done.', ''];
-  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  const downloads = mkdtempSync(path.join(tmp, 'again-'));
+  const page = await open(downloads, undefined, { at: linkOf(lesson.join('\n')) });
   await click(page, 'x10');
   await waitCaption(page, 'Push the knob.');
   // 20 s of waiting: 2 s at x10.
@@ -443,7 +445,8 @@ test('the outcome stands under the last caption, in view at 1280 and at 360 pixe
 test('"Try again" puts the instrument back as it was when the caption began, and the step can then be done', async () => {
   const lesson = ['0 on', '3 say Push the knob.', '3 wait-text EXIT within 60', '3 say Turn to FLIGHT LOG and push.',
     '3 wait-text VIEW LOG within 60', '3 say Done.', ''];
-  const page = await open(null, undefined, { at: linkOf(lesson.join('\n')) });
+  const downloads = mkdtempSync(path.join(tmp, 'again-'));
+  const page = await open(downloads, undefined, { at: linkOf(lesson.join('\n')) });
   await click(page, 'x10');
   await waitCaption(page, 'Push the knob.');
   await click(page, 'Push');
@@ -464,6 +467,11 @@ test('"Try again" puts the instrument back as it was when the caption began, and
   await page.waitForSelector('#outcome:not([hidden])');
   assert.equal(await page.$eval('#outcome', (e) => e.textContent), 'Lesson passed after trying again: 2 of 2 checks');
   assert.equal(await page.$$eval('#failures li', (li) => li.length), 0);
+  // The saved result counts the attempts of the check tried again.
+  await click(page, 'Save result');
+  const saved = readFileSync(await waitForFile(downloads, /-result\.txt$/), 'utf8');
+  assert.match(saved, /^passed  \S+:3  wait-text$/m);
+  assert.match(saved, /^passed after trying again \(2 attempts\)  \S+:5  wait-text$/m);
   await page.close();
 });
 

@@ -84,8 +84,8 @@ export function showOutcome(text, passed) {
 function checks() {
   const answer = bridge.text('checks') || '';
   return answer.split('\n').filter(Boolean).map((row) => {
-    const [line, passed, verb, ...what] = row.split('\t');
-    return { line: Number(line), passed: passed === '1', verb, what: what.join('\t') };
+    const [line, passed, attempts, verb, ...what] = row.split('\t');
+    return { line: Number(line), passed: passed === '1', attempts: Number(attempts), verb, what: what.join('\t') };
   });
 }
 
@@ -94,8 +94,10 @@ export function saveResult(lesson, ended) {
   const all = checks();
   const passed = all.filter((c) => c.passed).length;
   const when = new Date().toISOString().replace(/\.\d+Z$/, 'Z');
+  // A check whose step was tried again says how it went after trying again, and how many tries.
+  const again = (c) => (c.attempts > 1 ? ` after trying again (${c.attempts} attempts)` : '');
   const rows = all.map((c) =>
-    `${c.passed ? 'passed' : 'FAILED'}  ${lesson.file}:${c.line}  ${c.verb}${c.what ? ': ' + c.what : ''}`);
+    `${c.passed ? 'passed' : 'FAILED'}${again(c)}  ${lesson.file}:${c.line}  ${c.verb}${c.what ? ': ' + c.what : ''}`);
   const text = [
     'KV-20 lesson result',
     `Lesson: ${lesson.title}`,
