@@ -774,8 +774,10 @@ void Session::fail(const Step& step, const std::string& what, SimTime took, bool
 }
 
 int Session::attempts(int line) const {
-    const auto before = script_.tried.find(line);
-    return 1 + (before == script_.tried.end() ? 0 : before->second);
+    for (const auto& [tried_line, times] : script_.tried) {
+        if (tried_line == line) return 1 + times;
+    }
+    return 1;
 }
 
 std::vector<Step> Session::pending_by_hand() const {
@@ -875,12 +877,18 @@ Script try_again_script(const Script& lesson, const Session& left) {
         again.by_hand.push_back(std::move(step));
     }
     again.tried = left.tried();
+    const auto tried_once_more = [&again](int line) {
+        for (auto& [tried_line, times] : again.tried) {
+            if (tried_line == line) return void(++times);
+        }
+        again.tried.emplace_back(line, 1);
+    };
     const auto& checks = left.report().checks;
     for (std::size_t i = left.checks_before_caption(); i < checks.size(); ++i) {
-        ++again.tried[checks[i].line];
+        tried_once_more(checks[i].line);
     }
     // The wait the student was stuck at was tried too, though it had no verdict yet.
-    if (const int waiting = left.waiting_line(); waiting != 0) ++again.tried[waiting];
+    if (const int waiting = left.waiting_line(); waiting != 0) tried_once_more(waiting);
     again.tries = left.tries() + 1;
     return again;
 }

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/instrument.h"
@@ -57,8 +57,9 @@ struct Script {
     // lesson reaches its step on LINE (a say or a wait), so it follows the lesson's waits.
     std::vector<Step> by_hand;
     // A lesson tried again: how often each check (by its line) was tried in the runs before this
-    // one, and how many times a step was tried again in all.
-    std::map<int, int> tried;
+    // one, as (line, times) pairs, and how many times a step was tried again in all. A few pairs
+    // at most: a list, not a map (the page's module carries no tree for it).
+    std::vector<std::pair<int, int>> tried;
     int tries = 0;
 };
 
@@ -180,7 +181,7 @@ class Session {
     // The line of the wait holding the file now, 0 when none.
     int waiting_line() const { return waiting() ? queue_.front().line : 0; }
     // The counts of the checks tried before this run (see Script::tried).
-    const std::map<int, int>& tried() const { return script_.tried; }
+    const std::vector<std::pair<int, int>>& tried() const { return script_.tried; }
     int tries() const { return script_.tries; }
 
     SimTime now() const { return now_; }

@@ -19,6 +19,7 @@
 #include "session/lcd_words.h"
 #include "session/live_airspeed.h"
 #include "session/picture.h"
+#include "session/run.h"
 #include "session/run_files.h"
 #include "session/scenario.h"
 #include "session/script_loader.h"
@@ -98,7 +99,8 @@ class BrowserPacer : public Pacer {
 // The name the page gives a lesson that came in a link.
 constexpr std::string_view LINKED_LESSON = "linked-lesson.scenario";
 
-// The run playing now, if any.
+// The run playing now, if any, and its bench (another one after a step tried again).
+session::Run* playing = nullptr;
 Bench* bench = nullptr;
 // The live source's last reading given to this run.
 session::NewReadings live_readings;
@@ -294,11 +296,8 @@ EMSCRIPTEN_KEEPALIVE void kv20_set_rate(double rate) {
 // it was then (the lesson replayed quickly with the inputs given before it). 0: no lesson step to
 // try again.
 EMSCRIPTEN_KEEPALIVE int kv20_try_again() {
-    if (bench == nullptr || !lesson_played || bench->session().caption().empty()) return 0;
-    const session::Session& s = bench->session();
-    next_script = session::try_again_script(*lesson_played, s);
-    next_quick_until = s.caption_since();
-    bench->close();
+    if (playing == nullptr || !playing->can_try_again()) return 0;
+    playing->try_again();
     js_wake();
     return 1;
 }
@@ -518,6 +517,35 @@ EMSCRIPTEN_KEEPALIVE const char* kv20_codes() {
 
 }  // extern "C"
 
+// A bench that takes over when a step is tried again has been played quickly to the caption's
+// start without a word to the page: the page starts over as for a run and is shown what the bench
+// shows then, and the checks that failed before.
+static void show_bench(Bench& next) {
+    next.add_observer(&view);
+    next.add_observer(&clock_view);
+    bench = &next;
+    js_run(1);
+    js_frame(next.shown_frame().bytes);
+    view.lamp_changed(next.lamp_is_lit());
+    js_state(static_cast<int>(next.state()));
+    js_input(static_cast<int>(session::Verb::sensor), static_cast<int>(next.sensor_reading()), 1);
+    js_input(static_cast<int>(session::Verb::switch_calibrate), next.calibrate() ? 1 : 0, 1);
+    js_input(static_cast<int>(session::Verb::switch_keyfast), next.keyfast() ? 1 : 0, 1);
+    const session::CheckReport& report = next.session().report();
+    std::size_t failure = 0;
+    for (const session::CheckResult& c : report.checks) {
+        if (c.passed || failure >= report.failures.size()) continue;
+        js_check(report.failures[failure++].c_str(), c.for_student.c_str());
+    }
+    const session::Session& s = next.session();
+    if (s.hint_on_view()) {
+        js_hint(s.caption().c_str());
+    } else {
+        js_caption(s.caption().c_str());
+    }
+    tell_clock();
+}
+
 // Each run starts with the instrument off and the clock at zero; opening a scenario ends the run
 // and starts one that plays it.
 int main() {
@@ -526,18 +554,23 @@ int main() {
         Script script = next_script ? std::move(*next_script) : Script{};
         next_script.reset();
         const bool scenario = !script.name.empty();
-        Bench run(pacer, files, std::move(script));
-        run.add_observer(&view);
-        run.add_observer(&clock_view);
-        bench = &run;
+        session::RunPlan plan;
+        plan.rate = rate;
+        session::Run run(pacer, files, std::move(script), plan);
+        say_problem(run.set_up());
+        run.bench().add_observer(&view);
+        run.bench().add_observer(&clock_view);
+        run.on_bench = show_bench;
+        playing = &run;
+        bench = &run.bench();
         live_readings.forget();
-        if (rate != 1.0) run.set_rate(rate);
-        if (next_quick_until != 0) run.play_quickly_until(std::exchange(next_quick_until, 0));
+        if (next_quick_until != 0) bench->play_quickly_until(std::exchange(next_quick_until, 0));
         js_run(scenario ? 1 : 0);
         tell_clock();
-        run.run();
-        rate = run.rate();
+        run.play();
+        rate = run.bench().rate();
         bench = nullptr;
+        playing = nullptr;
         // A recording under way ends with the run, and is handed over as it stands.
         (void)run.finish();
     }
