@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "formats/scenario.h"
 #include "lcd/text.h"
+#include "lcd_text/text_search.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
-#include "session/scenario.h"
 #include "session/session.h"
-#include "session/text_search.h"
 
 namespace kv20 {
 namespace {

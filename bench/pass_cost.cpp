@@ -23,8 +23,8 @@
 
 #include "core/host.h"
 #include "core/power.h"
+#include "formats/scenario.h"
 #include "session/bench.h"
-#include "session/scenario.h"
 #include "session/session.h"
 #include "typical.h"
 

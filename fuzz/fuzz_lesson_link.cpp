@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "native/whole_file.h"
 #include "scenario_checks.h"
-#include "session/whole_file.h"
 
 namespace {
 

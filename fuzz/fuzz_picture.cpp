@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace {
 
 using kv20::LcdFrame;
-using kv20::session::Region;
+using kv20::Region;
 
 [[noreturn]] void broken(const char* what) {
     std::fprintf(stderr, "picture reader: %s\n", what);
@@ -43,8 +43,7 @@ bool inside(const Region& part, int x, int y) {
 }
 
 // whole: the same bytes read as a picture of the whole LCD, if they are one.
-void check(const LcdFrame& frame, const Region& part,
-           const kv20::session::Result<LcdFrame>& whole) {
+void check(const LcdFrame& frame, const Region& part, const kv20::Result<LcdFrame>& whole) {
     if (whole) {
         // A picture of the whole LCD stays one whatever part a check names.
         if (!(*whole == frame)) broken("a whole picture reads differently for a part");

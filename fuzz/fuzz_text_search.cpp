@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lcd/text.h"
-#include "session/text_search.h"
+#include "lcd_text/text_search.h"
 
 namespace {
 

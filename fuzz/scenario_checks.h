@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/scenario.h"
+#include "formats/scenario.h"
 
 namespace kv20::fuzz {
 

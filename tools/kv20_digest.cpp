@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "formats/scenario.h"
 #include "screens/screens.h"
 #include "session/bench.h"
-#include "session/scenario.h"
 #include "session/session.h"
 
 namespace kv20 {

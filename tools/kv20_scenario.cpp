@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/headless.h"
+#include "native/headless.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "host/quit_signals.h"
 #include "host/window_links.h"
 #include "link/bench_links.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 
 namespace kv20::host {
 
@@ -88,7 +88,7 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
         QtPacer pacer(!options.busy_loop);
         session::DiskFiles files;
         session::Run run(pacer, files, options.script, options.plan);
-        if (const session::Status ready = run.set_up(); !ready) {
+        if (const kv20::Status ready = run.set_up(); !ready) {
             std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
             return EXIT_USAGE;
         }
@@ -116,7 +116,7 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
 }
 
 int finish(session::Run& run) {
-    const session::Status done = run.finish();
+    const kv20::Status done = run.finish();
     if (done) return 0;
     std::fprintf(stderr, "kv20: %s\n", done.error().c_str());
     return 1;
@@ -128,7 +128,7 @@ int run_without_display(link::BenchLinks& links, RunOptions options,
     session::DiskFiles files;
     session::Run run(pacer, files, std::move(options.script), options.plan);
     const QuitSignals quit_signals([&run] { run.bench().close(); });
-    if (const session::Status ready = run.set_up(); !ready) {
+    if (const kv20::Status ready = run.set_up(); !ready) {
         std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
         return EXIT_USAGE;
     }

@@ -9,8 +9,8 @@
 
 #include "host/main_window.h"
 #include "link/bench_links.h"
+#include "native/headless.h"
 #include "session/bench.h"
-#include "session/headless.h"
 #include "session/run.h"
 #include "session/session.h"
 

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <string_view>
 
+#include "formats/scenario.h"
 #include "link/host_port.h"
 #include "link/sensor_sources.h"
-#include "session/scenario.h"
 
 namespace kv20::host {
 
@@ -219,7 +219,7 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         result.options.links.serial_tcp = where;
     }
     for (const QString& address : parser.values(flightgear)) {
-        if (const session::Status ok = link::check_source_address(address.toStdString()); !ok) {
+        if (const kv20::Status ok = link::check_source_address(address.toStdString()); !ok) {
             return refuse(
                 QStringLiteral("--flightgear: %1.").arg(QString::fromStdString(ok.error())));
         }

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "formats/picture.h"
 #include "lcd/frame.h"
-#include "session/picture.h"
 
 namespace kv20::host {
 

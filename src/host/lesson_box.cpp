@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "session/scenario.h"
+#include "formats/scenario.h"
 
 namespace kv20::host {
 

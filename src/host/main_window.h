@@ -106,7 +106,7 @@ class MainWindow : public QWidget, private session::BenchObserver {
     void start_lesson_in(const QString& folder);
     void offer_lesson_folder(bool made);
     void end_lesson();
-    void saved_lesson(const session::Status& saved);
+    void saved_lesson(const kv20::Status& saved);
     void save_lcd();
     void copy_lcd();
     void Memo1ContextPopup(const QPoint& at);

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "formats/picture.h"
 #include "host/airspeed_dialog.h"
 #include "host/app_icon.h"
 #include "host/click_area.h"
@@ -44,10 +45,9 @@
 #include "host/sensor_slider.h"
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "screens/keys.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
-#include "session/picture.h"
 
 namespace kv20::host {
 

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "formats/picture.h"
 #include "host/airspeed_dialog.h"
 #include "host/app_icon.h"
 #include "host/click_area.h"
@@ -43,10 +44,9 @@
 #include "host/sensor_slider.h"
 #include "host/window_hints.h"
 #include "measure/sensor_reading.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "screens/keys.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
-#include "session/picture.h"
 
 namespace kv20::host {
 
@@ -79,7 +79,7 @@ void MainWindow::toggle_recording() {
     }
     const std::string path =
         bench_->recording_path().empty() ? DEFAULT_RECORDING : bench_->recording_path();
-    const session::Status started = bench_->start_recording(path);
+    const kv20::Status started = bench_->start_recording(path);
     if (!started) {
         show_status(
             QStringLiteral("RecordField"),
@@ -102,7 +102,7 @@ void MainWindow::toggle_lesson() {
 void MainWindow::start_lesson_in(const QString& folder) {
     const QString name = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
                              .filePath(QStringLiteral("kv20-lesson-1.scenario"));
-    const session::Status started =
+    const kv20::Status started =
         bench_->start_lesson(folder.isEmpty() ? "kv20-lesson-1.scenario" : name.toStdString());
     if (!started) {
         show_status(QStringLiteral("PictureField"),
@@ -147,12 +147,12 @@ void MainWindow::offer_lesson_folder(bool made) {
 
 void MainWindow::end_lesson() {
     if (!bench_->making_lesson()) return;
-    const session::Status saved = bench_->stop_lesson();
+    const kv20::Status saved = bench_->stop_lesson();
     if (lesson_box_) lesson_box_->hide();
     saved_lesson(saved);
 }
 
-void MainWindow::saved_lesson(const session::Status& saved) {
+void MainWindow::saved_lesson(const kv20::Status& saved) {
     if (saved) {
         const QString lesson = QString::fromStdString(bench_->lesson_path());
         const QString student =
@@ -174,7 +174,7 @@ void MainWindow::save_lcd() {
     for (int n = 1; name.isEmpty() || QFileInfo::exists(name); ++n) {
         name = QStringLiteral("kv20-lcd-%1.png").arg(n);
     }
-    const session::Status saved = bench_->write_picture(name.toStdString());
+    const kv20::Status saved = bench_->write_picture(name.toStdString());
     show_status(QStringLiteral("PictureField"),
                 saved
                     ? QStringLiteral("Saved %1").arg(name)
@@ -222,7 +222,7 @@ QString MainWindow::save_lines(const QString& path) {
         text += session::timed_line(line_times_[n], block.text().toStdString());
     }
     // By the rule of every output: aside and renamed, so a failed save leaves an older file whole.
-    const session::Status saved =
+    const kv20::Status saved =
         session::write_file_whole(QFile::encodeName(path).toStdString(), text);
     const QString error = saved ? QString() : QString::fromStdString(saved.error());
     const QString name = QFileInfo(path).fileName();

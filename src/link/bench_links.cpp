@@ -8,17 +8,17 @@
 
 namespace kv20::link {
 
-session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions& options) {
+kv20::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions& options) {
     std::unique_ptr<BenchLinks> links(new BenchLinks);
     if (!options.serial_path.isEmpty()) {
         auto serial = SerialPort::open(options.serial_path);
-        if (!serial) return session::failure("--serial: " + serial.error());
+        if (!serial) return kv20::failure("--serial: " + serial.error());
         links->serial_ = std::move(*serial);
     }
     if (options.serial_tcp) {
         auto tcp = TcpFanout::listen(QString::fromStdString(options.serial_tcp->host),
                                      options.serial_tcp->port);
-        if (!tcp) return session::failure("--serial-tcp: " + tcp.error());
+        if (!tcp) return kv20::failure("--serial-tcp: " + tcp.error());
         links->tcp_ = std::move(*tcp);
         // Told once when it pauses at the open-files limit, and once when it takes clients again.
         connect(
@@ -28,7 +28,7 @@ session::Result<std::unique_ptr<BenchLinks>> BenchLinks::open(const LinkOptions&
     }
     for (const std::string& address : options.sources) {
         auto source = open_source(address);
-        if (!source) return session::failure("--flightgear: " + source.error());
+        if (!source) return kv20::failure("--flightgear: " + source.error());
         links->sources_.push_back(std::move(*source));
     }
     return links;

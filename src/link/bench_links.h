@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "link/host_port.h"
 #include "link/sensor_source.h"
 #include "session/bench.h"
 #include "session/live_airspeed.h"
-#include "session/result.h"
 
 namespace kv20::link {
 
@@ -35,7 +35,7 @@ class BenchLinks : public QObject, private session::BenchObserver {
     // Opens everything the options ask for; the error names the option and what is wrong
     // ("--serial-tcp: ...") when one of them cannot be opened, and nothing stays open then. The
     // window and the run without a display open their links this one way.
-    static session::Result<std::unique_ptr<BenchLinks>> open(const LinkOptions& options);
+    static kv20::Result<std::unique_ptr<BenchLinks>> open(const LinkOptions& options);
     ~BenchLinks() override;
 
     // Records go out with each telemetry line; a source's new readings are given as sensor

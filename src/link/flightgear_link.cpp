@@ -11,12 +11,12 @@
 
 namespace kv20::link {
 
-session::Result<std::unique_ptr<FlightGearLink>> FlightGearLink::listen(const QString& host,
-                                                                        quint16 port) {
+kv20::Result<std::unique_ptr<FlightGearLink>> FlightGearLink::listen(const QString& host,
+                                                                     quint16 port) {
     QString error;
     quint16 bound_port = 0;
     const int fd = bind_socket(host, port, SOCK_DGRAM, &bound_port, &error);
-    if (fd < 0) return session::failure(error.toStdString());
+    if (fd < 0) return kv20::failure(error.toStdString());
     return std::unique_ptr<FlightGearLink>(new FlightGearLink(fd, bound_port));
 }
 

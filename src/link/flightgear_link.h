@@ -20,9 +20,9 @@
 #include <QString>
 #include <memory>
 
+#include "base/result.h"
 #include "link/airspeed_datagram.h"
 #include "link/sensor_source.h"
-#include "session/result.h"
 
 class QSocketNotifier;
 
@@ -36,8 +36,7 @@ class FlightGearLink : public SensorSource {
 
     // host is a numeric address (see host_port.h); port 0 picks a free port (see port()). The
     // error says why the address cannot be used, for example because the port is in use.
-    static session::Result<std::unique_ptr<FlightGearLink>> listen(const QString& host,
-                                                                   quint16 port);
+    static kv20::Result<std::unique_ptr<FlightGearLink>> listen(const QString& host, quint16 port);
     ~FlightGearLink() override;
 
     quint16 port() const { return port_; }

@@ -10,12 +10,12 @@ namespace kv20::link {
 
 namespace {
 
-using Opened = session::Result<std::unique_ptr<SensorSource>>;
+using Opened = kv20::Result<std::unique_ptr<SensorSource>>;
 
 // FlightGear's generic protocol (share/flightgear/kv20.xml) on a UDP port: [HOST:]PORT.
 Opened open_udp(const HostPort& where) {
     auto fg = FlightGearLink::listen(QString::fromStdString(where.host), where.port);
-    if (!fg) return session::failure(fg.error());
+    if (!fg) return kv20::failure(fg.error());
     return std::unique_ptr<SensorSource>(std::move(*fg));
 }
 
@@ -54,22 +54,22 @@ Found find(std::string_view address) {
 
 }  // namespace
 
-session::Status check_source_address(std::string_view address) {
+kv20::Status check_source_address(std::string_view address) {
     if (address.find("://") != std::string_view::npos && !address.starts_with("ws://")) {
         // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "'" + std::string(...).
         std::string why(1, '\'');
         why.append(address).append("' is not an address it takes (");
         why.append(SOURCE_ADDRESS_FORMS).append(")");
-        return session::failure(std::move(why));
+        return kv20::failure(std::move(why));
     }
     const Found found = find(address);
-    if (!found.where.ok) return session::failure(found.where.error);
+    if (!found.where.ok) return kv20::failure(found.where.error);
     return {};
 }
 
-session::Result<std::unique_ptr<SensorSource>> open_source(std::string_view address) {
-    if (const session::Status ok = check_source_address(address); !ok) {
-        return session::failure(ok.error());
+kv20::Result<std::unique_ptr<SensorSource>> open_source(std::string_view address) {
+    if (const kv20::Status ok = check_source_address(address); !ok) {
+        return kv20::failure(ok.error());
     }
     const Found found = find(address);
     return found.kind->open(found.where);

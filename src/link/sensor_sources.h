@@ -2,15 +2,15 @@
 // command line checks an address here and the links open it here, so a new kind of source is its
 // own file and one row.
 //
-//   if (const session::Status ok = check_source_address("ws://127.0.0.1:8080"); !ok) refuse(...);
+//   if (const kv20::Status ok = check_source_address("ws://127.0.0.1:8080"); !ok) refuse(...);
 //   auto source = open_source("5500");  // FlightGear's UDP datagrams on 127.0.0.1:5500
 #pragma once
 
 #include <memory>
 #include <string_view>
 
+#include "base/result.h"
 #include "link/sensor_source.h"
-#include "session/result.h"
 
 namespace kv20::link {
 
@@ -18,8 +18,8 @@ namespace kv20::link {
 inline constexpr const char* SOURCE_ADDRESS_FORMS = "[host:]port for UDP, or ws://host:port";
 
 // Whether address names a source; the error says what is wrong with it.
-session::Status check_source_address(std::string_view address);
+kv20::Status check_source_address(std::string_view address);
 // The source at address, listening or connecting; the error says why it cannot be opened.
-session::Result<std::unique_ptr<SensorSource>> open_source(std::string_view address);
+kv20::Result<std::unique_ptr<SensorSource>> open_source(std::string_view address);
 
 }  // namespace kv20::link

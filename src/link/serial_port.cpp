@@ -74,10 +74,10 @@ bool place_link(const std::string& device, const std::string& path, LinkPathVerd
 
 }  // namespace
 
-session::Result<std::unique_ptr<SerialPort>> SerialPort::open(const QString& path) {
+kv20::Result<std::unique_ptr<SerialPort>> SerialPort::open(const QString& path) {
     QString error;
     auto port = open_or_say(path, &error);
-    if (!port) return session::failure(error.toStdString());
+    if (!port) return kv20::failure(error.toStdString());
     return port;
 }
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "session/result.h"
+#include "base/result.h"
 
 class QSocketNotifier;
 
@@ -32,7 +32,7 @@ class SerialPort : public QObject {
   public:
     // Null with *error set (naming the path and what is wrong) when the path is refused (see
     // serial_link_path.h) or the terminal or the link cannot be made.
-    static session::Result<std::unique_ptr<SerialPort>> open(const QString& path);
+    static kv20::Result<std::unique_ptr<SerialPort>> open(const QString& path);
     ~SerialPort() override;
 
     SerialPort(const SerialPort&) = delete;

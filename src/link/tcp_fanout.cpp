@@ -32,11 +32,11 @@ struct TcpFanout::Client {
     }
 };
 
-session::Result<std::unique_ptr<TcpFanout>> TcpFanout::listen(const QString& host, quint16 port) {
+kv20::Result<std::unique_ptr<TcpFanout>> TcpFanout::listen(const QString& host, quint16 port) {
     QString error;
     quint16 bound_port = 0;
     const int fd = bind_socket(host, port, SOCK_STREAM, &bound_port, &error);
-    if (fd < 0) return session::failure(error.toStdString());
+    if (fd < 0) return kv20::failure(error.toStdString());
     return std::unique_ptr<TcpFanout>(new TcpFanout(fd, bound_port));
 }
 

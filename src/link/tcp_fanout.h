@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/result.h"
 #include "link/serial_port.h"
-#include "session/result.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -42,7 +42,7 @@ class TcpFanout : public QObject {
 
     // host is a numeric address (see host_port.h); port 0 picks a free port (see port()). Null
     // with *error set when the address cannot be used, for example because the port is in use.
-    static session::Result<std::unique_ptr<TcpFanout>> listen(const QString& host, quint16 port);
+    static kv20::Result<std::unique_ptr<TcpFanout>> listen(const QString& host, quint16 port);
     ~TcpFanout() override;
 
     void send(const std::uint8_t record[RECORD_BYTES]);

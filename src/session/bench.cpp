@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/power.h"
+#include "lcd_text/lcd_words.h"
 #include "screens/keys.h"
-#include "session/lcd_words.h"
 
 namespace kv20::session {
 

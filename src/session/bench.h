@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "core/host.h"
 #include "core/instrument.h"
 #include "session/input_history.h"
 #include "session/lesson_maker.h"
 #include "session/pace.h"
 #include "session/recorder.h"
-#include "session/result.h"
 #include "session/run_files.h"
 #include "session/session.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "session/result.h"
+#include "base/result.h"
+#include "formats/scenario.h"
 #include "session/run_files.h"
-#include "session/scenario.h"
 
 namespace kv20::session {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/sort_short.h"
+#include "lcd_text/text_search.h"
 #include "session/bench.h"
 #include "session/pace.h"
 #include "session/script_loader.h"
-#include "session/sort_short.h"
-#include "session/text_search.h"
 
 namespace kv20::session {
 namespace {

@@ -35,10 +35,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "formats/scenario.h"
 #include "lcd/frame.h"
-#include "session/result.h"
 #include "session/run_files.h"
-#include "session/scenario.h"
 
 namespace kv20::session {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "session/scenario.h"
+#include "formats/scenario.h"
 
 namespace kv20::session {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "formats/scenario.h"
 #include "lcd/frame.h"
 #include "session/input_history.h"
 #include "session/run_files.h"
-#include "session/scenario.h"
 
 namespace kv20::session {
 

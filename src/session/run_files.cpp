@@ -1,6 +1,6 @@
 #include "session/run_files.h"
 
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 
@@ -45,6 +45,18 @@ Result<bool> RunFiles::create_whole(const std::string& name, std::string_view by
     if (!written) return Error{written.error()};
     if (!closed) return Error{closed.error()};
     return true;
+}
+
+Result<std::unique_ptr<TextOutput>> RunFiles::open_whole(const std::string& name) {
+    return open_text(name);
+}
+
+Status write_whole(RunFiles& files, const std::string& name, std::string_view bytes) {
+    auto output = files.open_whole(name);
+    if (!output) return Error{output.error()};
+    const Status written = (*output)->write(bytes);
+    if (!written) return written;
+    return (*output)->close();
 }
 
 Status RunFiles::can_create_in(const std::string&) {

@@ -13,20 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/output.h"
+#include "base/result.h"
 #include "lcd/frame.h"
-#include "session/result.h"
 
 namespace kv20::session {
-
-// A text written as it goes (a recording, the lines), so that whatever ends the run finds every
-// line already written.
-class TextOutput {
-  public:
-    virtual ~TextOutput() = default;
-    virtual Status write(std::string_view text) = 0;
-    // Ends the file; a write whose error shows only now is reported here.
-    virtual Status close() = 0;
-};
 
 // Scratch text that only the run itself reads back (the inputs given so far, which a recording
 // started later must begin with): appended as the run goes, so that memory does not grow with a
@@ -57,6 +48,10 @@ class RunFiles {
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;
     // A text written as it goes.
     virtual Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) = 0;
+    // A file written as it goes but put in place only once closed, every write having reached it
+    // (an animation, a report): until then, and after a failure, what was there before stays.
+    // Here: open_text(), which is right where nothing else reads the files while a run writes.
+    virtual Result<std::unique_ptr<TextOutput>> open_whole(const std::string& name);
     // A new file only, written whole: false, and nothing written, when the name is taken already
     // (a lesson made by doing it never replaces a file, even one that appeared while it was
     // made). Here: open_text(), for files that cannot collide (the page's downloads).
@@ -71,6 +66,9 @@ class RunFiles {
     // not a long one, and it has no disk.
     virtual Result<std::unique_ptr<Spool>> open_spool();
 };
+
+// Writes bytes as the whole file name (open_whole's rule).
+Status write_whole(RunFiles& files, const std::string& name, std::string_view bytes);
 
 // "folder/name", or name alone when it is absolute or there is no folder.
 std::string in_folder(const std::string& folder, const std::string& name);

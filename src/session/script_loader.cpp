@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "session/picture.h"
-#include "session/whole_file.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 

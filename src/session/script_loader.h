@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/result.h"
+#include "base/result.h"
 #include "session/run_files.h"
 #include "session/session.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "lcd_text/text_search.h"
 #include "measure/sensor_reading.h"
-#include "session/text_search.h"
 
 namespace kv20::session {
 

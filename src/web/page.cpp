@@ -12,16 +12,16 @@
 #include <utility>
 
 #include "core/power.h"
+#include "formats/picture.h"
+#include "formats/scenario.h"
 #include "lcd/frame.h"
+#include "lcd_text/lcd_words.h"
 #include "measure/sensor_reading.h"
 #include "screens/screens.h"
 #include "session/bench.h"
-#include "session/lcd_words.h"
 #include "session/live_airspeed.h"
-#include "session/picture.h"
 #include "session/run.h"
 #include "session/run_files.h"
-#include "session/scenario.h"
 #include "session/script_loader.h"
 
 namespace kv20::web {
@@ -153,14 +153,14 @@ class PageView : public BenchObserver {
 
 // A text the page writes (a recording, its lines) is handed over whole, as a download, when it
 // ends: the page has no file to write as it goes.
-class PageText : public session::TextOutput {
+class PageText : public kv20::TextOutput {
   public:
     explicit PageText(std::string name) : name_(std::move(name)) {}
-    session::Status write(std::string_view text) override {
+    kv20::Status write(std::string_view text) override {
         text_ += text;
         return {};
     }
-    session::Status close() override {
+    kv20::Status close() override {
         js_download(name_.c_str(), text_.c_str());
         return {};
     }
@@ -176,18 +176,18 @@ class PageText : public session::TextOutput {
 class PageFiles : public session::RunFiles {
   public:
     PageFiles() { picked.by_file_name = true; }
-    session::Result<std::string> read(const std::string& name) override {
+    kv20::Result<std::string> read(const std::string& name) override {
         auto bytes = picked.read(name);
         if (bytes) return bytes;
         // Whoever opened a link has no files to pick: only the lesson's author can send them.
         if (via_link) {
-            return session::failure(
+            return kv20::failure(
                 "not sent with the link: a link carries a lesson's text alone; ask its author for "
                 "the lesson's files, or for a lesson without pictures");
         }
-        return session::failure("not picked with the scenario (pick it too)");
+        return kv20::failure("not picked with the scenario (pick it too)");
     }
-    session::Status write(const std::string& name, const LcdFrame& frame) override {
+    kv20::Status write(const std::string& name, const LcdFrame& frame) override {
         const std::string file = session::file_name(name);
         if (file.ends_with(".pbm")) {
             js_download(file.c_str(), session::frame_to_plain_pbm(frame).c_str());
@@ -196,9 +196,8 @@ class PageFiles : public session::RunFiles {
         }
         return {};
     }
-    session::Result<std::unique_ptr<session::TextOutput>> open_text(
-        const std::string& name) override {
-        return std::unique_ptr<session::TextOutput>(
+    kv20::Result<std::unique_ptr<kv20::TextOutput>> open_text(const std::string& name) override {
+        return std::unique_ptr<kv20::TextOutput>(
             std::make_unique<PageText>(session::file_name(name)));
     }
 
@@ -236,7 +235,7 @@ using namespace kv20;
 using namespace kv20::web;
 
 // What could not be done is listed where the page lists what went wrong.
-static void say_problem(const session::Status& status) {
+static void say_problem(const kv20::Status& status) {
     if (!status) js_check(status.error().c_str(), "");
 }
 

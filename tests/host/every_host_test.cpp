@@ -18,9 +18,9 @@
 #include "host/faceplate.h"
 #include "host_tests.h"
 #include "link/bench_links.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
 
 namespace kv20::host::test {
 

@@ -31,9 +31,9 @@
 #include "host/main_window.h"
 #include "host/qt_pacer.h"
 #include "host_tests.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
 
 namespace kv20::host::test {
 

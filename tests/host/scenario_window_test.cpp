@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture.h"
 #include "host/command_line.h"
 #include "host/faceplate.h"
 #include "host/main_window.h"
 #include "host/qt_pacer.h"
 #include "host_tests.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "screens/screens.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
-#include "session/picture.h"
 #include "session/script_loader.h"
 
 namespace kv20::host::test {
@@ -107,7 +107,7 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     session::DiskFiles disk;
     session::Bench bench(pacer, disk);
     MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
-    const session::Status started = bench.start_recording(path);
+    const kv20::Status started = bench.start_recording(path);
     QVERIFY2(started.ok(), started.error().c_str());
     window.show();
     bench.set_rate(20);  // 2 s of simulated time in 100 ms

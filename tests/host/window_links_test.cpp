@@ -32,9 +32,9 @@
 #include "link/flightgear_link.h"
 #include "link/link_test_support.h"
 #include "measure/sensor_reading.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "screens/keys.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
 #include "test_window.h"
 
 namespace kv20::host::test {

@@ -133,7 +133,7 @@ TEST(SensorSources, EachAddressFindsItsKindOrSaysWhatIsWrong) {
         {"", "no port given"},
     };
     for (const Case& c : cases) {
-        const session::Status ok = check_source_address(c.address);
+        const kv20::Status ok = check_source_address(c.address);
         if (*c.error == '\0') {
             EXPECT_TRUE(ok) << c.address << ": " << (ok ? "" : ok.error());
         } else {

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "session/disk_files.h"
-#include "session/headless.h"
-#include "session/picture.h"
+#include "formats/picture.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "session_files.h"
 
 namespace kv20::session {

@@ -1,7 +1,7 @@
 // The run's files on the disk: every output goes by one rule (links followed, written aside and
 // renamed, modes kept, what is not a file refused), and a text written as it goes keeps only whole
 // lines, whatever cuts it.
-#include "session/disk_files.h"
+#include "native/disk_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "session/gif.h"
-#include "session/junit.h"
-#include "session/picture.h"
+#include "formats/gif.h"
+#include "formats/junit.h"
+#include "formats/picture.h"
 #include "session_files.h"
 
 namespace kv20::session {
@@ -132,7 +132,10 @@ std::vector<OutputKind> output_kinds() {
          [](const std::string& bytes) { return bytes == whole; }},
         {"JUnit report",
          [](const std::string& path) {
-             return write_junit(path, {RunRecord{"first.scenario", {}, {}, 1200, 0, {}}});
+             DiskFiles disk;
+             return write_whole(
+                 disk, path,
+                 junit_xml({RunRecord{"first.scenario", {}, {}, 1200, 0, {}}}, this_host()));
          },
          [](const std::string& bytes) {
              return bytes.starts_with("<?xml") &&
@@ -164,7 +167,10 @@ std::vector<OutputKind> output_kinds() {
          [](const std::string& path) {
              FrameLog log;
              log.add(0, test_frame());
-             return write_gif(path, log, 1000);
+             DiskFiles disk;
+             auto output = disk.open_whole(path);
+             if (!output) return Status{Error{output.error()}};
+             return write_gif(**output, log, 1000);
          },
          [](const std::string& bytes) {
              return bytes.starts_with("GIF89a") && bytes.ends_with(";") && bytes.size() > 100;

@@ -1,6 +1,6 @@
 // The headless runner on real files: exit codes, a bad file stopping everything before it runs,
 // and the animation of the run.
-#include "session/headless.h"
+#include "native/headless.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "native/disk_files.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
 #include "session_files.h"
 
 namespace kv20::session {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "measure/sensor_reading.h"
+#include "native/headless.h"
 #include "played_scripts.h"
 #include "session/bench.h"
-#include "session/headless.h"
 
 namespace kv20::session {
 namespace {

@@ -1,6 +1,6 @@
 // The LCD in words: each kind of screen drawn by the instrument itself and read back, the flight
 // screen from its record, and words that hold still while the screen blinks.
-#include "session/lcd_words.h"
+#include "lcd_text/lcd_words.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "formats/junit.h"
+#include "formats/picture.h"
 #include "measure/sensor_reading.h"
+#include "native/headless.h"
 #include "played_scripts.h"
 #include "session/bench.h"
-#include "session/headless.h"
-#include "session/junit.h"
-#include "session/picture.h"
 #include "session_files.h"
 
 namespace kv20::session {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "session/disk_files.h"
-#include "session/headless.h"
+#include "native/disk_files.h"
+#include "native/headless.h"
+#include "native/whole_file.h"
 #include "session/script_loader.h"
-#include "session/whole_file.h"
 #include "session_files.h"
 
 namespace kv20::session {

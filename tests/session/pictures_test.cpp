@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture.h"
 #include "lcd/text.h"
-#include "session/disk_files.h"
-#include "session/picture.h"
+#include "native/disk_files.h"
 #include "session/script_loader.h"
 #include "session_files.h"
 #include "support/png.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "native/disk_files.h"
+#include "native/headless.h"
 #include "screens/screens.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/headless.h"
 #include "session/recorder.h"
 #include "session/session.h"
 #include "session_files.h"

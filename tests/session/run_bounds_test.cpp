@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/headless.h"
+#include "native/headless.h"
 #include "session/script_loader.h"
 
 namespace kv20::session {

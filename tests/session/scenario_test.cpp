@@ -1,6 +1,6 @@
 // The scenario format: every verb as written, every kind of bad line with its line number, and
 // what the parser accepts beyond the bare format.
-#include "session/scenario.h"
+#include "formats/scenario.h"
 
 #include <gtest/gtest.h>
 

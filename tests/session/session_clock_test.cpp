@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/scenario.h"
 #include "screens/screens.h"
-#include "session/scenario.h"
 #include "session/session.h"
 #include "support/script_host.h"
 

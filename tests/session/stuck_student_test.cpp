@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "lcd_text/lcd_words.h"
+#include "native/headless.h"
 #include "played_scripts.h"
 #include "session/bench.h"
-#include "session/headless.h"
-#include "session/lcd_words.h"
 #include "session/run.h"
 #include "session_files.h"
 

@@ -1,6 +1,6 @@
 // Finding a text on the LCD: drawn by the instrument's own text routines anywhere, in every font
 // and way of drawing it, found; one pixel changed, not found; and what a failure reports.
-#include "session/text_search.h"
+#include "lcd_text/text_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading a whole file: only regular files, never blocking on one, never beyond a limit.
-#include "session/whole_file.h"
+#include "native/whole_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "session/headless.h"
+#include "native/headless.h"
 #include "session_files.h"
 
 namespace kv20::session {

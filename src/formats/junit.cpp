@@ -1,8 +1,6 @@
-#include "session/junit.h"
+#include "formats/junit.h"
 
 #include <unistd.h>
-
-#include "session/disk_files.h"
 
 namespace kv20::session {
 
@@ -135,12 +133,6 @@ void add_suite(std::string& xml, const RunRecord& run, const std::string& hostna
     xml += "  </testsuite>\n";
 }
 
-std::string this_host() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-    return name;
-}
-
 }  // namespace
 
 std::string iso8601_local(std::time_t time) {
@@ -158,8 +150,10 @@ std::string junit_xml(const std::vector<RunRecord>& runs, const std::string& hos
     return xml;
 }
 
-Status write_junit(const std::string& path, const std::vector<RunRecord>& runs) {
-    return write_file_whole(path, junit_xml(runs, this_host()));
+std::string this_host() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
 }
 
 }  // namespace kv20::session

@@ -1,4 +1,4 @@
-#include "session/scenario.h"
+#include "formats/scenario.h"
 
 #include <array>
 #include <functional>

@@ -1,9 +1,10 @@
 // For a build without giflib (the web page's): an animation is refused with a reason.
-#include "session/gif.h"
+#include "formats/gif.h"
 
 namespace kv20::session {
 
-Status write_gif(const std::string&, const FrameLog&, SimTime, int) {
+Status write_gif(TextOutput& out, const FrameLog&, SimTime, int) {
+    (void)out.close();
     return failure("this build writes no GIF animations");
 }
 

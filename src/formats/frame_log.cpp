@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "session/gif.h"
+#include "formats/gif.h"
 
 namespace kv20::session {
 

@@ -1,12 +1,12 @@
-#include "session/headless.h"
+#include "native/headless.h"
 
 #include <algorithm>
 #include <ctime>
 
+#include "formats/gif.h"
+#include "formats/junit.h"
+#include "native/disk_files.h"
 #include "session/bench.h"
-#include "session/disk_files.h"
-#include "session/gif.h"
-#include "session/junit.h"
 #include "session/run.h"
 
 namespace kv20::session {
@@ -119,8 +119,10 @@ int run_one(Script script, const HeadlessOptions& options, bool several, Outputs
     record.took = run.end;
     if (run.report.failed > 0) trouble = true;
     if (gif) {
-        const Status written =
-            write_gif(options.gif_path, outputs.frames, run.end, options.gif_scale);
+        auto output = files.open_whole(options.gif_path);
+        const Status written = output
+                                   ? write_gif(**output, outputs.frames, run.end, options.gif_scale)
+                                   : Status{Error{output.error()}};
         if (!written) {
             err << options.gif_path << ": cannot write the animation: " << written.error() << '\n';
             trouble = true;
@@ -204,7 +206,8 @@ int run_headless(const std::vector<std::string>& scenario_paths, const HeadlessO
         }
     }
     if (!options.report_path.empty()) {
-        const Status written = write_junit(options.report_path, records);
+        const Status written =
+            write_whole(files, options.report_path, junit_xml(records, this_host()));
         if (!written) {
             err << options.report_path << ": cannot write the report: " << written.error() << '\n';
             worst = std::max(worst, EXIT_CHECK_FAILED);

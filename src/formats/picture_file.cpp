@@ -1,6 +1,6 @@
 // A picture of the LCD from a file's bytes, by its contents rather than its name: a PBM, or a PNG
 // when the build reads PNG (frame_from_png_bytes).
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 

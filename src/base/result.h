@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-namespace kv20::session {
+namespace kv20 {
 
 struct Error {
     std::string text;
@@ -71,4 +71,4 @@ class [[nodiscard]] Status {
     bool failed_ = false;
 };
 
-}  // namespace kv20::session
+}  // namespace kv20

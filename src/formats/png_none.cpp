@@ -1,6 +1,6 @@
 // Pictures without an image codec, for a build that has no QtGui (the web page's): screen checks
 // read PBM files, and a screenshot says plainly that PNG is not built in.
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 

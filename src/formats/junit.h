@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/result.h"
-#include "session/session.h"
+#include "formats/check_report.h"
 
 namespace kv20::session {
 
@@ -24,8 +23,8 @@ struct RunRecord {
 // time, the local time it began (ISO 8601, no zone, as Ant writes it) and the machine it ran on;
 // every case with its time, every failure with its verb as type and its message.
 std::string junit_xml(const std::vector<RunRecord>& runs, const std::string& hostname);
-// Writes it whole with this machine's name, or leaves what was there.
-Status write_junit(const std::string& path, const std::vector<RunRecord>& runs);
+// The name of this machine, as a report says where it ran ("localhost" when it has none).
+std::string this_host();
 // "2024-05-01T14:03:59": the local time, as a report's timestamp.
 std::string iso8601_local(std::time_t time);
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 

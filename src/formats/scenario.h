@@ -4,6 +4,7 @@
 // nothing else: no clock, no files, so it builds anywhere the core builds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +15,15 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "lcd/region.h"
 
 namespace kv20::session {
 
 // Simulated time in milliseconds since the run began. The file counts in tenths of a second.
 using SimTime = std::uint64_t;
+// A scenario or a student's file: some hundreds of thousands of steps, hours of a recording.
+inline constexpr std::size_t SCENARIO_FILE_MAX_BYTES = 8u << 20;
+
 inline constexpr SimTime TICK_MS = 100;
 // The first time the file can name (a whole tick) not before t.
 inline constexpr SimTime tick_at_or_after(SimTime t) {
@@ -77,17 +82,6 @@ inline constexpr SimTime LAMP_FLASH_SPAN_MS = 1200;
 enum class SpeedUnit : std::uint8_t { mph, kt, kmh };
 // The instrument's own code for the unit (UNIT_MPH, UNIT_KNOTS, UNIT_KMH).
 std::uint8_t instrument_unit(SpeedUnit unit);
-
-// The part of the LCD a screen check compares; the whole LCD unless the file names one. Bytes are
-// enough for any part of a 114 by 64 LCD, and keep a step small.
-struct Region {
-    std::uint8_t x = 0;
-    std::uint8_t y = 0;
-    std::uint8_t width = LCD_WIDTH;
-    std::uint8_t height = LCD_HEIGHT;
-    bool whole() const { return width == LCD_WIDTH && height == LCD_HEIGHT; }
-    bool operator==(const Region&) const = default;
-};
 
 // A step of a file or of the user's hand. A recording of a day holds hundreds of thousands of
 // them, nearly all sensor readings with no text: what only a few steps carry (a text, the part of

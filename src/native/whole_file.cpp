@@ -1,4 +1,4 @@
-#include "session/whole_file.h"
+#include "native/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

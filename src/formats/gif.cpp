@@ -1,4 +1,4 @@
-#include "session/gif.h"
+#include "formats/gif.h"
 
 #include <gif_lib.h>
 
@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture.h"
 #include "lcd/text.h"
-#include "session/disk_files.h"
-#include "session/picture.h"
 
 namespace kv20::session {
 
@@ -76,16 +75,10 @@ constexpr std::size_t GIF_PIECE_BYTES = 64 * 1024;
 
 class GifFile {
   public:
-    // Written through the one writer of every output, not through giflib's own file, which would
-    // be made readable by its owner only and written in place.
-    GifFile(const std::string& path, int scale, int height)
-        : scale_(scale), width_(LCD_WIDTH * scale), height_(height * scale) {
-        auto file = OutputFile::open(path, OutputFile::Placing::whole);
-        if (!file) {
-            error_ = file.error();
-            return;
-        }
-        file_.emplace(std::move(*file));
+    // Written through the run's own output, not through giflib's own file, which would be made
+    // readable by its owner only and written in place.
+    GifFile(TextOutput& out, int scale, int height)
+        : scale_(scale), width_(LCD_WIDTH * scale), height_(height * scale), out_(out) {
         int error = 0;
         gif_ = EGifOpen(this, &GifFile::put_bytes, &error);
         if (gif_ == nullptr) error_ = GifErrorString(error);
@@ -109,7 +102,7 @@ class GifFile {
         // A failed write says why itself; giflib only knows that one failed.
         if (!written_) return written_;
         if (!error_.empty()) return failure(error_);
-        return file_->finish();
+        return out_.close();
     }
 
     bool ok() const { return gif_ != nullptr && error_.empty() && written_.ok(); }
@@ -173,7 +166,7 @@ class GifFile {
 
     Status write_pending() {
         if (!written_ || pending_.empty()) return written_;
-        const Status written = file_->write(pending_);
+        const Status written = out_.write(pending_);
         pending_.clear();
         return written;
     }
@@ -181,7 +174,7 @@ class GifFile {
     int scale_;
     int width_;
     int height_;
-    std::optional<OutputFile> file_;
+    TextOutput& out_;
     GifFileType* gif_ = nullptr;
     std::string error_;
     std::string pending_;
@@ -190,12 +183,12 @@ class GifFile {
 
 }  // namespace
 
-Status write_gif(const std::string& path, const FrameLog& log, SimTime end, int scale) {
+Status write_gif(TextOutput& out, const FrameLog& log, SimTime end, int scale) {
     const auto& entries = log.entries();
     std::size_t strip_lines = 0;
     for (const FrameLog::Entry& e : entries) strip_lines = std::max(strip_lines, e.caption.size());
     Canvas canvas(static_cast<int>(strip_lines));
-    GifFile gif(path, std::clamp(scale, 1, GIF_SCALE_MAX), canvas.height());
+    GifFile gif(out, std::clamp(scale, 1, GIF_SCALE_MAX), canvas.height());
     if (!gif.ok()) return gif.close();
     gif.header();
     if (entries.empty() || entries.front().time > 0) {

@@ -15,14 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "session/result.h"
+#include "base/result.h"
+#include "formats/picture.h"
+#include "formats/scenario.h"
 
 namespace kv20::session {
-
-// A scenario or a student's file: some hundreds of thousands of steps, hours of a recording.
-inline constexpr std::size_t SCENARIO_FILE_MAX_BYTES = 8u << 20;
-// A picture of the LCD is a few KiB as PBM or PNG; this leaves room for any honest one.
-inline constexpr std::size_t PICTURE_FILE_MAX_BYTES = 1u << 20;
 
 struct WholeFile {
     std::optional<std::string> bytes;   // the file's contents; empty when it could not be read

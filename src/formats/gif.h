@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/output.h"
+#include "base/result.h"
+#include "formats/scenario.h"
 #include "lcd/frame.h"
-#include "session/result.h"
-#include "session/scenario.h"
 
 namespace kv20::session {
 
@@ -46,11 +47,11 @@ std::vector<std::string> gif_caption_lines(std::string_view text);
 inline constexpr int GIF_SCALE_DEFAULT = 2;
 inline constexpr int GIF_SCALE_MAX = 8;
 
-// Writes the log as a looping GIF at scale times the LCD's size in the window's colours, each
-// frame held for its simulated time (in hundredths of a second, the GIF's unit); the LCD is blank
-// until the first frame, and the last one is held until end (at least one hundredth). When the
-// run had captions, they show in the instrument's normal font on a strip under the LCD.
-Status write_gif(const std::string& path, const FrameLog& log, SimTime end,
-                 int scale = GIF_SCALE_DEFAULT);
+// Writes into out (which says where the bytes go, and closes it) the log as a looping GIF at scale
+// times the LCD's size in the window's colours, each frame held for its simulated time (in
+// hundredths of a second, the GIF's unit); the LCD is blank until the first frame, and the last one
+// is held until end (at least one hundredth). When the run had captions, they show in the
+// instrument's normal font on a strip under the LCD.
+Status write_gif(TextOutput& out, const FrameLog& log, SimTime end, int scale = GIF_SCALE_DEFAULT);
 
 }  // namespace kv20::session

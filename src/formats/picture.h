@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "lcd/frame.h"
-#include "session/result.h"
-#include "session/scenario.h"
+#include "lcd/region.h"
 
 namespace kv20::session {
 
 // The window's LCD colours: a dark pixel is black, a clear one the grey of an inactive window
 // border (the window defines the same two in its LCD view; a test holds them equal).
+// A picture of the LCD is a few KiB as PBM or PNG; this leaves room for any honest one.
+inline constexpr std::size_t PICTURE_FILE_MAX_BYTES = 1u << 20;
+
 inline constexpr std::uint32_t PICTURE_SET_RGB = 0x000000;
 inline constexpr std::uint32_t PICTURE_CLEAR_RGB = 0xD4D0C8;
 inline constexpr int PICTURE_SCALE = 2;

@@ -1,4 +1,4 @@
-#include "session/disk_files.h"
+#include "native/disk_files.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "session/picture.h"
+#include "formats/picture.h"
+#include "native/whole_file.h"
 #include "session/script_loader.h"
-#include "session/whole_file.h"
 
 namespace kv20::session {
 
@@ -130,6 +130,29 @@ Status keep_mode(int fd, mode_t mode) {
     if (::fstat(fd, &st) == 0 && (st.st_mode & 0777 & ~mode) == 0) return {};
     return failure("cannot keep the file's mode: " + why(error));
 }
+
+// A file that is put in place whole when closed, and only when every write reached it: until then,
+// and after a failure, what was there before stays.
+class DiskWhole : public TextOutput {
+  public:
+    explicit DiskWhole(OutputFile file) : file_(std::move(file)) {}
+    Status write(std::string_view bytes) override {
+        if (closed_) return failure("already closed");
+        if (failed_.ok()) failed_ = file_.write(bytes);
+        return failed_;
+    }
+    Status close() override {
+        if (closed_) return failed_;
+        closed_ = true;
+        if (failed_.ok()) failed_ = file_.finish();
+        return failed_;
+    }
+
+  private:
+    OutputFile file_;
+    Status failed_;
+    bool closed_ = false;
+};
 
 class DiskText : public TextOutput {
   public:
@@ -352,6 +375,12 @@ Result<std::unique_ptr<TextOutput>> DiskFiles::open_text(const std::string& name
     auto file = OutputFile::open(name, OutputFile::Placing::as_it_goes);
     if (!file) return Error{file.error()};
     return std::unique_ptr<TextOutput>(std::make_unique<DiskText>(std::move(*file)));
+}
+
+Result<std::unique_ptr<TextOutput>> DiskFiles::open_whole(const std::string& name) {
+    auto file = OutputFile::open(name, OutputFile::Placing::whole);
+    if (!file) return Error{file.error()};
+    return std::unique_ptr<TextOutput>(std::make_unique<DiskWhole>(std::move(*file)));
 }
 
 Result<bool> DiskFiles::create_whole(const std::string& name, std::string_view bytes) {

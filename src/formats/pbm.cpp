@@ -1,8 +1,9 @@
 // PBM in both of its forms, without any image library, so the parser's tests and the fuzzer need
 // nothing but the core.
 #include <cctype>
+#include <optional>
 
-#include "session/picture.h"
+#include "formats/picture.h"
 
 namespace kv20::session {
 

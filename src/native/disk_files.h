@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/scenario.h"
 #include "session/run_files.h"
-#include "session/scenario.h"
 
 namespace kv20::session {
 
@@ -22,6 +22,7 @@ class DiskFiles : public RunFiles {
     // A name ending in .pbm gets a plain PBM, any other a PNG at twice the LCD's size.
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;
+    Result<std::unique_ptr<TextOutput>> open_whole(const std::string& name) override;
     // Written aside, then linked to its name, which fails rather than replace a file there.
     Result<bool> create_whole(const std::string& name, std::string_view bytes) override;
     // A file made there and removed: the one test that holds whoever the program runs as.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kv20::session {
+namespace kv20 {
 
 template <typename T, typename Less>
 void sort_short(std::vector<T>& list, Less less) {
@@ -20,4 +20,4 @@ void sort_short(std::vector<T>& list, Less less) {
     }
 }
 
-}  // namespace kv20::session
+}  // namespace kv20

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/gif.h"
 #include "session/bench.h"
-#include "session/gif.h"
 #include "session/run_files.h"
 #include "session/script_loader.h"
 #include "session/session.h"

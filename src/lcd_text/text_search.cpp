@@ -1,4 +1,4 @@
-#include "session/text_search.h"
+#include "lcd_text/text_search.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "base/sort_short.h"
 #include "lcd/text.h"
-#include "session/sort_short.h"
 
 namespace kv20::session {
 

@@ -1,12 +1,12 @@
-#include "session/lcd_words.h"
+#include "lcd_text/lcd_words.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "lcd_text/text_search.h"
 #include "screens/screens.h"
-#include "session/text_search.h"
 
 namespace kv20::session {
 
