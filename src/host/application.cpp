@@ -161,13 +161,17 @@ std::unique_ptr<link::BenchLinks> open_links(const link::LinkOptions& asked) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    const CommandLineResult command = parse_command_line(command_line_arguments(argc, argv));
-    if (command.done) {
-        std::fputs(command.message.toLocal8Bit().constData(),
-                   command.exit_code == 0 ? stdout : stderr);
-        return command.exit_code;
+    const Result<CommandLine> command = parse_command_line(command_line_arguments(argc, argv));
+    if (!command) {
+        std::fprintf(stderr, "kv20: %s\n",
+                     QString::fromStdString(command.error()).toLocal8Bit().constData());
+        return EXIT_USAGE;
     }
-    const CommandLine& asked = command.options;
+    const CommandLine& asked = *command;
+    if (!asked.answer.isEmpty()) {
+        std::fputs(asked.answer.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (asked.headless && !asked.run_file.empty()) {
         session::HeadlessOptions headless;
         headless.gif_path = asked.gif_file;

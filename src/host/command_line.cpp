@@ -84,170 +84,136 @@ QString program_version() {
     return QStringLiteral(KV20_VERSION);
 }
 
-CommandLineResult parse_command_line(const QStringList& arguments) {
+namespace {
+
+constexpr OptionRow OPTIONS[] = {
+    {"on", nullptr, "Switch the instrument on as the window opens."},
+    {"busy-loop", nullptr,
+     "Run pass after pass without ever waiting, as the panel instrument does, instead of "
+     "resting while nothing changes (costs a processor core)."},
+    {"serial", "path",
+     "Send the telemetry records on a pseudo-terminal in raw mode, with a symbolic link to it at "
+     "<path> (e.g. /tmp/kv20-serial) for other programs to open."},
+    {"serial-tcp", "[host:]port",
+     "Send the same records to every client of a TCP port (host 127.0.0.1 unless given)."},
+    {"flightgear", "address",
+     "Take the airspeed from FlightGear: from its web server's WebSocket with ws://host:port "
+     "(FlightGear started with --httpd=port; nothing to copy), or from its generic protocol "
+     "(kv20.xml) on a UDP port (host 127.0.0.1 unless given)."},
+    {"run", "FILE", "Play the scenario FILE on the simulated clock."},
+    {"headless", nullptr,
+     "With --run: play it without a window, as fast as possible; exit 0 when every check held, 1 "
+     "when one failed, 2 for a bad file. With --on instead: run the instrument in real time "
+     "without a display, for its links, until interrupted."},
+    {"gif", "FILE", "With --headless --run: write the run as an animated GIF."},
+    {"record", "FILE",
+     "Record every input as a scenario into FILE (Ctrl+R stops and restarts); with --headless "
+     "and one --run, the run as it plays."},
+    {"rate", "FACTOR",
+     "Run the simulated clock FACTOR times as fast as real time (for example 10 or 60)."},
+    {"gif-scale", "N", "With --gif: pixels of the GIF per pixel of the LCD, 1 to 8 (default 2)."},
+    {"student", "FILE",
+     "With --headless, after a --run: give the inputs of FILE to that lesson as a student's "
+     "hands would, while it waits for them; each --run may have its own (--run L1 --student S1 "
+     "--run L2 --student S2 --report R.xml)."},
+    {"lines", "FILE",
+     "Write every telemetry line into FILE with its simulated time (\"12.0 FF 5 1 80 64 0 64\")."},
+    {"report", "FILE",
+     "With --headless: write a JUnit XML report into FILE, one test case per check."},
+};
+
+}  // namespace
+
+std::span<const OptionRow> command_line_options() {
+    return OPTIONS;
+}
+
+Result<CommandLine> parse_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(DESCRIPTION));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption on(QStringLiteral("on"),
-                                QStringLiteral("Switch the instrument on as the window opens."));
-    const QCommandLineOption busy(
-        QStringLiteral("busy-loop"),
-        QStringLiteral("Run pass after pass without ever waiting, as the panel instrument does, "
-                       "instead of resting while nothing changes (costs a processor core)."));
-    const QCommandLineOption serial(
-        QStringLiteral("serial"),
-        QStringLiteral("Send the telemetry records on a pseudo-terminal in raw mode, with a "
-                       "symbolic link to it at <path> (e.g. /tmp/kv20-serial) for other programs "
-                       "to open."),
-        QStringLiteral("path"));
-    const QCommandLineOption serial_tcp(
-        QStringLiteral("serial-tcp"),
-        QStringLiteral("Send the same records to every client of a TCP port (host 127.0.0.1 "
-                       "unless given)."),
-        QStringLiteral("[host:]port"));
-    const QCommandLineOption flightgear(
-        QStringLiteral("flightgear"),
-        QStringLiteral("Take the airspeed from FlightGear: from its web server's WebSocket with "
-                       "ws://host:port (FlightGear started with --httpd=port; nothing to copy), or "
-                       "from its generic protocol (kv20.xml) on a UDP port (host 127.0.0.1 unless "
-                       "given)."),
-        QStringLiteral("address"));
-    parser.addOption(on);
-    parser.addOption(busy);
-    parser.addOption(serial);
-    parser.addOption(serial_tcp);
-    parser.addOption(flightgear);
-    const QCommandLineOption run(QStringLiteral("run"),
-                                 QStringLiteral("Play the scenario FILE on the simulated clock."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption headless(
-        QStringLiteral("headless"),
-        QStringLiteral("With --run: play it without a window, as fast as possible; exit 0 when "
-                       "every check held, 1 when one failed, 2 for a bad file. With --on "
-                       "instead: run the instrument in real time without a display, for its "
-                       "links, until interrupted."));
-    const QCommandLineOption gif(
-        QStringLiteral("gif"),
-        QStringLiteral("With --headless --run: write the run as an animated GIF."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption record(
-        QStringLiteral("record"),
-        QStringLiteral("Record every input as a scenario into FILE (Ctrl+R stops and restarts); "
-                       "with --headless and one --run, the run as it plays."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption rate(QStringLiteral("rate"),
-                                  QStringLiteral("Run the simulated clock FACTOR times as fast "
-                                                 "as real time (for example 10 or 60)."),
-                                  QStringLiteral("FACTOR"));
-    parser.addOption(run);
-    parser.addOption(headless);
-    parser.addOption(gif);
-    parser.addOption(record);
-    parser.addOption(rate);
-    const QCommandLineOption gif_scale(
-        QStringLiteral("gif-scale"),
-        QStringLiteral("With --gif: pixels of the GIF per pixel of the LCD, 1 to 8 (default 2)."),
-        QStringLiteral("N"));
-    const QCommandLineOption student(
-        QStringLiteral("student"),
-        QStringLiteral("With --headless, after a --run: give the inputs of FILE to that lesson as "
-                       "a student's hands would, while it waits for them; each --run may have its "
-                       "own (--run L1 --student S1 --run L2 --student S2 --report R.xml)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption lines(
-        QStringLiteral("lines"),
-        QStringLiteral("Write every telemetry line into FILE with its simulated time "
-                       "(\"12.0 FF 5 1 80 64 0 64\")."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption report(
-        QStringLiteral("report"),
-        QStringLiteral("With --headless: write a JUnit XML report into FILE, one test case per "
-                       "check."),
-        QStringLiteral("FILE"));
-    parser.addOption(gif_scale);
-    parser.addOption(student);
-    parser.addOption(lines);
-    parser.addOption(report);
-
-    CommandLineResult result;
-    const QString program = QStringLiteral("kv20");
-    if (!parser.parse(arguments)) {
-        result.done = true;
-        result.exit_code = EXIT_USAGE;
-        result.message =
-            QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, parser.errorText());
-        return result;
+    for (const OptionRow& row : OPTIONS) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString text = QString::fromLatin1(row.help);
+        parser.addOption(row.value == nullptr
+                             ? QCommandLineOption(name, text)
+                             : QCommandLineOption(name, text, QString::fromLatin1(row.value)));
     }
+    const auto set = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    const auto values = [&parser](const char* name) {
+        return parser.values(QString::fromLatin1(name));
+    };
+
+    CommandLine result;
+    const QString program = QStringLiteral("kv20");
+    const auto refuse = [&](const QString& why) -> Result<CommandLine> {
+        return failure(QStringLiteral("%2 Try '%1 --help'.").arg(program, why).toStdString());
+    };
+    if (!parser.parse(arguments)) return refuse(parser.errorText());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        result.done = true;
         // Without an application object the toolkit cannot know the program's name.
-        result.message = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+        result.answer = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
         return result;
     }
     if (parser.isSet(version)) {
-        result.done = true;
-        result.message = QStringLiteral("%1 %2\n").arg(program, program_version());
+        result.answer = QStringLiteral("%1 %2\n").arg(program, program_version());
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.done = true;
-        result.exit_code = EXIT_USAGE;
-        result.message = QStringLiteral("%1: Unexpected argument '%2'. Try '%1 --help'.\n")
-                             .arg(program, parser.positionalArguments().first());
-        return result;
+        return refuse(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     }
-    const auto refuse = [&](const QString& why) {
-        result.done = true;
-        result.exit_code = EXIT_USAGE;
-        result.message = QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, why);
-        return result;
-    };
-    result.options.switch_on = parser.isSet(on);
-    result.options.busy_loop = parser.isSet(busy);
-    result.options.links.serial_path = parser.value(serial);
-    if (parser.isSet(serial) && result.options.links.serial_path.isEmpty()) {
+    result.switch_on = set("on");
+    result.busy_loop = set("busy-loop");
+    result.links.serial_path = value("serial");
+    if (set("serial") && result.links.serial_path.isEmpty()) {
         return refuse(QStringLiteral("--serial needs a path."));
     }
-    if (parser.isSet(serial_tcp)) {
-        const link::HostPort where = link::parse_host_port(parser.value(serial_tcp).toStdString());
+    if (set("serial-tcp")) {
+        const link::HostPort where = link::parse_host_port(value("serial-tcp").toStdString());
         if (!where.ok) {
             return refuse(
                 QStringLiteral("--serial-tcp: %1.").arg(QString::fromStdString(where.error)));
         }
-        result.options.links.serial_tcp = where;
+        result.links.serial_tcp = where;
     }
-    for (const QString& address : parser.values(flightgear)) {
+    for (const QString& address : values("flightgear")) {
         if (const kv20::Status ok = link::check_source_address(address.toStdString()); !ok) {
             return refuse(
                 QStringLiteral("--flightgear: %1.").arg(QString::fromStdString(ok.error())));
         }
-        result.options.links.sources.push_back(address.toStdString());
+        result.links.sources.push_back(address.toStdString());
     }
     // An empty name would be no file at all: a run of nothing, or output silently not written.
-    for (const QCommandLineOption* file : {&run, &gif, &record, &student, &lines, &report}) {
-        for (const QString& name : parser.values(*file)) {
+    for (const char* file : {"run", "gif", "record", "student", "lines", "report"}) {
+        for (const QString& name : values(file)) {
             if (name.isEmpty()) {
-                return refuse(QStringLiteral("--%1 needs a file name.").arg(file->names().first()));
+                return refuse(
+                    QStringLiteral("--%1 needs a file name.").arg(QString::fromLatin1(file)));
             }
         }
     }
-    result.options.run_file = argument_bytes(parser.value(run));
-    for (const QString& file : parser.values(run))
-        result.options.run_files.push_back(argument_bytes(file));
+    result.run_file = argument_bytes(value("run"));
+    for (const QString& file : values("run")) result.run_files.push_back(argument_bytes(file));
     // A --student goes with the --run just before it: a course pairs each lesson with its
     // student, in one call and one report.
-    const QStringList run_names = parser.values(run);
-    const QStringList student_names = parser.values(student);
+    const QStringList run_names = values("run");
+    const QStringList student_names = values("student");
     QStringList paired;  // the student of each --run so far, empty for none
     qsizetype students_seen = 0;
     for (const QString& name : parser.optionNames()) {
-        if (name == run.names().first()) {
+        if (name == QLatin1String("run")) {
             paired.append(QString());
             continue;
         }
-        if (name != student.names().first()) continue;
+        if (name != QLatin1String("student")) continue;
         const QString& file = student_names[students_seen++];
         if (paired.isEmpty()) {
             return refuse(QStringLiteral("--student '%1' has no --run before it: write it after "
@@ -261,61 +227,61 @@ CommandLineResult parse_command_line(const QStringList& arguments) {
         }
         paired.last() = file;
     }
-    for (const QString& file : paired) result.options.student_files.push_back(argument_bytes(file));
-    result.options.lines_file = argument_bytes(parser.value(lines));
-    result.options.report_file = argument_bytes(parser.value(report));
-    result.options.headless = parser.isSet(headless);
-    result.options.gif_file = argument_bytes(parser.value(gif));
-    result.options.record_file = argument_bytes(parser.value(record));
-    if (parser.isSet(rate)) {
+    for (const QString& file : paired) result.student_files.push_back(argument_bytes(file));
+    result.lines_file = argument_bytes(value("lines"));
+    result.report_file = argument_bytes(value("report"));
+    result.headless = set("headless");
+    result.gif_file = argument_bytes(value("gif"));
+    result.record_file = argument_bytes(value("record"));
+    if (set("rate")) {
         bool number = false;
-        result.options.rate = parser.value(rate).toDouble(&number);
+        result.rate = value("rate").toDouble(&number);
         constexpr double fastest = 1000;
-        if (!number || !(result.options.rate > 0) || result.options.rate > fastest) {
+        if (!number || !(result.rate > 0) || result.rate > fastest) {
             return refuse(QStringLiteral("Bad --rate '%1': a factor above 0, at most 1000.")
-                              .arg(parser.value(rate)));
+                              .arg(value("rate")));
         }
     }
-    const bool fast = result.options.headless && !result.options.run_file.empty();
-    if (result.options.headless && !fast && !parser.isSet(on)) {
+    const bool fast = result.headless && !result.run_file.empty();
+    if (result.headless && !fast && !set("on")) {
         return refuse(QStringLiteral(
             "--headless needs --run FILE, or --on to run the instrument in real time."));
     }
-    if (parser.isSet(gif) && !fast) {
+    if (set("gif") && !fast) {
         return refuse(QStringLiteral("--gif needs --headless and --run FILE."));
     }
-    if (fast && result.options.links.any()) {
+    if (fast && result.links.any()) {
         return refuse(QStringLiteral(
             "--headless --run plays the file as fast as it can, which no peer of --serial, "
             "--serial-tcp or --flightgear can follow; leave out --run to run in real time."));
     }
-    if (fast && (parser.isSet(on) || parser.isSet(busy) || parser.isSet(rate))) {
+    if (fast && (set("on") || set("busy-loop") || set("rate"))) {
         return refuse(QStringLiteral(
             "--headless --run plays the file alone: --on, --busy-loop and --rate need the "
             "real-time clock."));
     }
-    if (fast && parser.isSet(record) && result.options.run_files.size() > 1) {
+    if (fast && set("record") && result.run_files.size() > 1) {
         return refuse(QStringLiteral("--record goes with one --run."));
     }
-    if (result.options.headless && parser.isSet(busy)) {
+    if (result.headless && set("busy-loop")) {
         return refuse(QStringLiteral("--busy-loop needs the window."));
     }
-    if (parser.isSet(gif_scale)) {
+    if (set("gif-scale")) {
         bool number = false;
-        result.options.gif_scale = parser.value(gif_scale).toInt(&number);
-        if (!number || result.options.gif_scale < 1 || result.options.gif_scale > 8) {
+        result.gif_scale = value("gif-scale").toInt(&number);
+        if (!number || result.gif_scale < 1 || result.gif_scale > 8) {
             return refuse(QStringLiteral("Bad --gif-scale '%1': a whole number from 1 to 8.")
-                              .arg(parser.value(gif_scale)));
+                              .arg(value("gif-scale")));
         }
-        if (!parser.isSet(gif)) return refuse(QStringLiteral("--gif-scale needs --gif."));
+        if (!set("gif")) return refuse(QStringLiteral("--gif-scale needs --gif."));
     }
-    if (result.options.run_files.size() > 1 && !fast) {
+    if (result.run_files.size() > 1 && !fast) {
         return refuse(QStringLiteral("The window plays one --run; several need --headless."));
     }
-    if (result.options.run_files.size() > 1 && parser.isSet(gif)) {
+    if (result.run_files.size() > 1 && set("gif")) {
         return refuse(QStringLiteral("--gif goes with one --run."));
     }
-    if ((parser.isSet(report) || parser.isSet(student)) && !fast) {
+    if ((set("report") || set("student")) && !fast) {
         return refuse(QStringLiteral("--report and --student need --headless and --run FILE."));
     }
     return result;

@@ -1,12 +1,19 @@
-// The program's command line: what the user asked for, or what to print and the exit code when
-// the program should not open its window at all (help, version, a mistake).
+// The program's command line: one table of options (each row its name, its value and its help,
+// which --help and the manual page made from it list), read into what the user asked for, or
+// the mistake.
+//
+//   const Result<CommandLine> asked = parse_command_line(command_line_arguments(argc, argv));
+//   if (!asked) return usage_error(asked.error());       // "--rate: ... Try 'kv20 --help'."
+//   if (!asked->answer.isEmpty()) return print(asked->answer);  // --help, --version
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "link/bench_links.h"
 
 namespace kv20::host {
@@ -14,7 +21,18 @@ namespace kv20::host {
 // Exit codes: 0 done, 1 a failure while running, 2 a mistake on the command line.
 inline constexpr int EXIT_USAGE = 2;
 
+// One option of the command line.
+struct OptionRow {
+    const char* name;   // "run", given as --run
+    const char* value;  // "FILE": the name of its value in the help; nullptr: it takes none
+    const char* help;
+};
+// Every option but --help and --version, in the order the help lists them.
+std::span<const OptionRow> command_line_options();
+
 struct CommandLine {
+    // --help or --version: the text to print on standard output, and nothing else to do.
+    QString answer;
     // Switch the instrument on as the window opens, as a click on "ON" would.
     bool switch_on = false;
     bool busy_loop = false;
@@ -40,17 +58,9 @@ struct CommandLine {
     bool session_clock() const { return !busy_loop; }
 };
 
-struct CommandLineResult {
-    CommandLine options;
-    // Whether the program ends here, printing message (to standard output when the exit code is 0,
-    // to standard error otherwise) and returning exit_code.
-    bool done = false;
-    int exit_code = 0;
-    QString message;
-};
-
-// arguments[0] is the program's name, as in argv.
-CommandLineResult parse_command_line(const QStringList& arguments);
+// arguments[0] is the program's name, as in argv. A mistake is one line that ends by pointing
+// to --help; the program prints it after "kv20: " and exits with EXIT_USAGE.
+Result<CommandLine> parse_command_line(const QStringList& arguments);
 
 // argv as text that keeps every byte: UTF-8 is decoded, and each byte of anything else (a file
 // name in Latin-1, say) becomes the lone surrogate U+DC80 + byte, which no text decodes to, so

@@ -68,9 +68,8 @@ class MainWindow : public QWidget, private session::BenchObserver {
     // A note appended to the slider's tooltip, such as who else is moving it.
     void set_sensor_note(const QString& note);
     // Writes what the communications pane holds, each line with its simulated time as --lines
-    // writes them; says in the status bar what came of it. Returns an error text, empty on
-    // success.
-    QString save_lines(const QString& path);
+    // writes them; says in the status bar what came of it, and gives it back.
+    kv20::Status save_lines(const QString& path);
     // The list of a finished scenario's failed checks, as a click on its status field opens it.
     void show_failed_checks();
 

@@ -209,12 +209,13 @@ void MainWindow::ask_for_lines_file() {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The status bar says how the save went.
     connect(dialog, &QFileDialog::fileSelected, this,
-            [this](const QString& path) { save_lines(path); });
+            [this](const QString& path) { (void)save_lines(path); });
     dialog->open();
 }
 
-QString MainWindow::save_lines(const QString& path) {
+kv20::Status MainWindow::save_lines(const QString& path) {
     std::string text;
     std::size_t n = 0;
     for (QTextBlock block = Memo1->document()->begin(); block.isValid() && n < line_times_.size();
@@ -224,12 +225,12 @@ QString MainWindow::save_lines(const QString& path) {
     // By the rule of every output: aside and renamed, so a failed save leaves an older file whole.
     const kv20::Status saved =
         session::write_file_whole(QFile::encodeName(path).toStdString(), text);
-    const QString error = saved ? QString() : QString::fromStdString(saved.error());
     const QString name = QFileInfo(path).fileName();
     show_status(QStringLiteral("LinesField"),
-                error.isEmpty() ? QStringLiteral("%1 lines saved to %2").arg(n).arg(name)
-                                : QStringLiteral("Cannot save %1: %2").arg(name, error));
-    return error;
+                saved ? QStringLiteral("%1 lines saved to %2").arg(n).arg(name)
+                      : QStringLiteral("Cannot save %1: %2")
+                            .arg(name, QString::fromStdString(saved.error())));
+    return saved;
 }
 
 }  // namespace kv20::host

@@ -11,7 +11,7 @@
 
 namespace kv20::link {
 
-int bind_socket(const QString& host, quint16 port, int type, quint16* bound_port, QString* error) {
+Result<BoundSocket> bind_socket(const QString& host, quint16 port, int type) {
     const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
     const QByteArray text = host.toLatin1();
     sockaddr_storage address{};
@@ -27,13 +27,13 @@ int bind_socket(const QString& host, quint16 port, int type, quint16* bound_port
         v6->sin6_port = htons(port);
         length = sizeof *v6;
     } else {
-        *error = QStringLiteral("\"%1\" is not an IP address").arg(host);
-        return -1;
+        return failure(QStringLiteral("\"%1\" is not an IP address").arg(host).toStdString());
     }
     const int fd = socket(address.ss_family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *error = QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
-        return -1;
+        return failure(QStringLiteral("cannot listen on %1: %2")
+                           .arg(where, std::strerror(errno))
+                           .toStdString());
     }
     const bool stream = type == SOCK_STREAM;
     if (stream) {
@@ -42,15 +42,15 @@ int bind_socket(const QString& host, quint16 port, int type, quint16* bound_port
     }
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         (stream && listen(fd, SOMAXCONN) != 0)) {
-        *error = errno == EADDRINUSE
-                     ? QStringLiteral("%1 is already in use").arg(where)
-                     : QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
+        const QString why =
+            errno == EADDRINUSE
+                ? QStringLiteral("%1 is already in use").arg(where)
+                : QStringLiteral("cannot listen on %1: %2").arg(where, std::strerror(errno));
         close(fd);
-        return -1;
+        return failure(why.toStdString());
     }
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *bound_port = ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return fd;
+    return BoundSocket{fd, ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port)};
 }
 
 }  // namespace kv20::link

@@ -13,11 +13,9 @@ namespace kv20::link {
 
 kv20::Result<std::unique_ptr<FlightGearLink>> FlightGearLink::listen(const QString& host,
                                                                      quint16 port) {
-    QString error;
-    quint16 bound_port = 0;
-    const int fd = bind_socket(host, port, SOCK_DGRAM, &bound_port, &error);
-    if (fd < 0) return kv20::failure(error.toStdString());
-    return std::unique_ptr<FlightGearLink>(new FlightGearLink(fd, bound_port));
+    const Result<BoundSocket> bound = bind_socket(host, port, SOCK_DGRAM);
+    if (!bound) return Error{bound.error()};
+    return std::unique_ptr<FlightGearLink>(new FlightGearLink(bound->fd, bound->port));
 }
 
 FlightGearLink::FlightGearLink(int socket, quint16 port)

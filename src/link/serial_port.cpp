@@ -15,8 +15,8 @@
 namespace kv20::link {
 namespace {
 
-QString system_error(const std::string& what) {
-    return QString::fromStdString(what + ": " + std::strerror(errno));
+Error system_error(const std::string& what) {
+    return failure(what + ": " + std::strerror(errno));
 }
 
 // No echo, no line editing, no signals, no flow control, no translation of CR and NL, eight data
@@ -32,79 +32,62 @@ void make_raw(termios& t) {
 // The slave side, opened for a moment by this program only: to set the terminal's mode, to throw
 // away what a reader left unread, and so that the master reports a hang-up whenever no other
 // program has the port open (a terminal never opened reports none).
-bool settle_slave(const std::string& device, QString* error) {
+Status settle_slave(const std::string& device) {
     const int slave = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave < 0) {
-        if (error != nullptr) *error = system_error("cannot open " + device);
-        return false;
-    }
+    if (slave < 0) return system_error("cannot open " + device);
     termios t{};
     bool ok = tcgetattr(slave, &t) == 0;
     if (ok) {
         make_raw(t);
         ok = tcsetattr(slave, TCSANOW, &t) == 0;
     }
-    if (!ok && error != nullptr) *error = system_error("cannot set raw mode on " + device);
+    Status settled;
+    if (!ok) settled = system_error("cannot set raw mode on " + device);
     tcflush(slave, TCIFLUSH);
     ::close(slave);
-    return ok;
+    return settled;
 }
 
-bool place_link(const std::string& device, const std::string& path, LinkPathVerdict verdict,
-                QString* error) {
+Status place_link(const std::string& device, const std::string& path, LinkPathVerdict verdict) {
     if (verdict == LinkPathVerdict::create) {
-        if (symlink(device.c_str(), path.c_str()) == 0) return true;
-        *error = system_error("cannot create the link \"" + path + "\"");
-        return false;
+        if (symlink(device.c_str(), path.c_str()) == 0) return {};
+        return system_error("cannot create the link \"" + path + "\"");
     }
     // A stale link is swapped for the new one in one step, so no other program sees the path
     // missing or half made.
     const std::string temporary = path + ".kv20-" + std::to_string(getpid());
-    if (symlink(device.c_str(), temporary.c_str()) != 0) {
-        *error = system_error("cannot create a link beside \"" + path + "\"");
-        return false;
-    }
+    if (symlink(device.c_str(), temporary.c_str()) != 0)
+        return system_error("cannot create a link beside \"" + path + "\"");
     if (rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = system_error("cannot replace the stale link \"" + path + "\"");
+        const Error why = system_error("cannot replace the stale link \"" + path + "\"");
         unlink(temporary.c_str());
-        return false;
+        return why;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
 kv20::Result<std::unique_ptr<SerialPort>> SerialPort::open(const QString& path) {
-    QString error;
-    auto port = open_or_say(path, &error);
-    if (!port) return kv20::failure(error.toStdString());
-    return port;
-}
-
-std::unique_ptr<SerialPort> SerialPort::open_or_say(const QString& path, QString* error) {
     const std::string where = path.toStdString();
     const LinkPathCheck check = check_serial_link_path(where);
-    if (check.verdict == LinkPathVerdict::refuse) {
-        *error = QString::fromStdString(check.reason);
-        return nullptr;
-    }
+    if (check.verdict == LinkPathVerdict::refuse) return failure(check.reason);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0) {
-        *error = system_error("cannot create a pseudo-terminal");
-        return nullptr;
-    }
+    if (master < 0) return system_error("cannot create a pseudo-terminal");
     char name[128];
     if (grantpt(master) != 0 || unlockpt(master) != 0 ||
         ptsname_r(master, name, sizeof name) != 0) {
-        *error = system_error("cannot prepare the pseudo-terminal");
+        const Error why = system_error("cannot prepare the pseudo-terminal");
         ::close(master);
-        return nullptr;
+        return why;
     }
     const std::string device = name;
-    if (!settle_slave(device, error) || !place_link(device, where, check.verdict, error)) {
+    Status ready = settle_slave(device);
+    if (ready) ready = place_link(device, where, check.verdict);
+    if (!ready) {
         ::close(master);
-        return nullptr;
+        return Error{ready.error()};
     }
     return std::unique_ptr<SerialPort>(new SerialPort(master, where, device));
 }
@@ -184,7 +167,9 @@ void SerialPort::reader_left() {
 void SerialPort::reset_terminal() {
     // What the last reader left unread must not reach the next one, and the next one finds the
     // port raw again whatever the last one set.
-    settle_slave(device_, nullptr);
+    // Nothing to tell when it cannot: the port stays as the last reader left it, and its next
+    // reader sets the mode it wants.
+    (void)settle_slave(device_);
 }
 
 void SerialPort::drain_input() {

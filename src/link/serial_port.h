@@ -1,10 +1,9 @@
 // The instrument's serial output as a port other programs open: a pseudo-terminal in raw mode
 // with a symbolic link to it at a path of the user's choice.
 //
-//   QString error;
-//   std::unique_ptr<SerialPort> port = SerialPort::open("/tmp/kv20-serial", &error);
-//   if (!port) { print(error); exit(2); }
-//   port->send(in.telemetry_packet);        // each time the telemetry line is appended
+//   Result<std::unique_ptr<SerialPort>> port = SerialPort::open("/tmp/kv20-serial");
+//   if (!port) { print(port.error()); exit(2); }
+//   (*port)->send(in.telemetry_packet);     // each time the telemetry line is appended
 //
 // Like a real line, the port keeps nothing for later: a record is written only while some program
 // has the port open, and a record the reader's side cannot take at once is dropped. Nothing here
@@ -55,7 +54,6 @@ class SerialPort : public QObject {
     void reader_changed(bool present);
 
   private:
-    static std::unique_ptr<SerialPort> open_or_say(const QString& path, QString* error);
     SerialPort(int master, std::string path, std::string device);
     bool look_for_reader();
     void reader_left();

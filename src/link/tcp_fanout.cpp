@@ -33,11 +33,9 @@ struct TcpFanout::Client {
 };
 
 kv20::Result<std::unique_ptr<TcpFanout>> TcpFanout::listen(const QString& host, quint16 port) {
-    QString error;
-    quint16 bound_port = 0;
-    const int fd = bind_socket(host, port, SOCK_STREAM, &bound_port, &error);
-    if (fd < 0) return kv20::failure(error.toStdString());
-    return std::unique_ptr<TcpFanout>(new TcpFanout(fd, bound_port));
+    const Result<BoundSocket> bound = bind_socket(host, port, SOCK_STREAM);
+    if (!bound) return Error{bound.error()};
+    return std::unique_ptr<TcpFanout>(new TcpFanout(bound->fd, bound->port));
 }
 
 TcpFanout::TcpFanout(int socket, quint16 port)

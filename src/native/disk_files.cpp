@@ -344,10 +344,7 @@ Status write_file_whole(const std::string& path, std::string_view bytes) {
 
 // Up to the largest file a run reads whole; a picture's own limit is the loader's.
 Result<std::string> DiskFiles::read(const std::string& name) {
-    WholeFile file = read_whole_file(name, SCENARIO_FILE_MAX_BYTES);
-    if (file.bytes) return std::move(*file.bytes);
-    if (file.open_errno == ENOENT) return missing_file(read_problem(file));
-    return failure(read_problem(file));
+    return read_whole_file(name, SCENARIO_FILE_MAX_BYTES);
 }
 
 Status DiskFiles::read_lines(const std::string& name, std::size_t max_line_bytes,

@@ -39,9 +39,32 @@ struct Descriptor {
     }
 };
 
-}  // namespace
+// Why a file was not read: the first that holds.
+struct WholeFile {
+    bool folder = false;                // the path names a folder
+    const char* not_regular = nullptr;  // "a FIFO", "a device", ... when it is no regular file
+    std::size_t too_big = 0;            // the limit it exceeds, when it is larger than that
+    int open_errno = 0;                 // why it would not open or be read (0: none given)
+};
 
-namespace {
+// Why a file was not read, as a run's reader says it.
+std::string problem(const WholeFile& file) {
+    if (file.folder) return "is a folder, not a file";
+    if (file.open_errno == ENOENT) return "no such file";
+    if (file.not_regular != nullptr) {
+        return "is " + std::string(file.not_regular) + ", not a regular file";
+    }
+    if (file.too_big > 0) {
+        return "is larger than " + size_text(file.too_big) + ", the most read from such a file";
+    }
+    if (file.open_errno != 0)
+        return "cannot be read (" + std::string(std::strerror(file.open_errno)) + ")";
+    return "cannot be read";
+}
+
+Error refusal(const WholeFile& file) {
+    return file.open_errno == ENOENT ? missing_file(problem(file)) : failure(problem(file));
+}
 
 // Opens a regular file to read; anything else is refused in result without waiting for it.
 // Non-blocking, so that a FIFO opens at once whether or not anyone writes to it; what it is is
@@ -71,14 +94,14 @@ Descriptor open_regular(const std::string& path, WholeFile& result, struct stat&
 
 }  // namespace
 
-WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes) {
     WholeFile result;
     struct stat status {};
     const Descriptor file = open_regular(path, result, status);
-    if (file.fd < 0) return result;
+    if (file.fd < 0) return refusal(result);
     if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
         result.too_big = max_bytes;
-        return result;
+        return refusal(result);
     }
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t have = 0;
@@ -87,7 +110,7 @@ WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
         if (have == bytes.size()) {
             if (bytes.size() > max_bytes) {
                 result.too_big = max_bytes;
-                return result;
+                return refusal(result);
             }
             bytes.resize(std::min(max_bytes + 1, std::max<std::size_t>(have * 2, 4096)));
         }
@@ -98,16 +121,15 @@ WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
             break;
         } else if (errno != EINTR) {
             result.open_errno = errno;
-            return result;
+            return refusal(result);
         }
     }
     if (have > max_bytes) {
         result.too_big = max_bytes;
-        return result;
+        return refusal(result);
     }
     bytes.resize(have);
-    result.bytes = std::move(bytes);
-    return result;
+    return bytes;
 }
 
 Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
@@ -115,7 +137,7 @@ Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
     WholeFile refused;
     struct stat status {};
     const Descriptor file = open_regular(path, refused, status);
-    if (file.fd < 0) return failure(read_problem(refused));
+    if (file.fd < 0) return refusal(refused);
     std::string piece(64 * 1024, '\0');
     std::string line;  // the line read so far, held up to one byte beyond the bound
     bool cut = false;  // the line has passed the bound: the rest of it is skipped
@@ -124,7 +146,7 @@ Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             refused.open_errno = errno;
-            return failure(read_problem(refused));
+            return refusal(refused);
         }
         if (n == 0) break;
         std::string_view rest(piece.data(), static_cast<std::size_t>(n));
@@ -143,25 +165,6 @@ Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
         }
     }
     return each(line);
-}
-
-std::string read_problem(const WholeFile& file) {
-    if (file.folder) return "is a folder, not a file";
-    if (file.open_errno == ENOENT) return "no such file";
-    return file_problem(file);
-}
-
-std::string file_problem(const WholeFile& file) {
-    if (file.folder) return "is a folder";
-    if (file.not_regular != nullptr) {
-        return "is " + std::string(file.not_regular) + ", not a regular file";
-    }
-    if (file.too_big > 0) {
-        return "is larger than " + size_text(file.too_big) + ", the most read from such a file";
-    }
-    if (file.open_errno != 0)
-        return "cannot be read (" + std::string(std::strerror(file.open_errno)) + ")";
-    return "cannot be read";
 }
 
 }  // namespace kv20::session

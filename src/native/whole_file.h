@@ -1,8 +1,7 @@
-// A whole file read into memory, for the readers of scenarios, students and pictures, which each
-// say what went wrong in their own words.
+// A whole file read into memory, for the readers of scenarios, students and pictures.
 //
-//   const WholeFile file = read_whole_file(path, PICTURE_FILE_MAX_BYTES);
-//   if (!file.bytes) error = file.folder ? "is a folder, not a picture" : file_problem(file);
+//   const Result<std::string> bytes = read_whole_file(path, PICTURE_FILE_MAX_BYTES);
+//   if (!bytes) return failure(path + ": " + bytes.error());  // "...: is a folder, not a file"
 //
 // Only a regular file is read. A FIFO, a device or a socket is refused without waiting for it (a
 // FIFO with no writer would block an ordinary open() for ever, and /dev/zero never ends), and so
@@ -21,30 +20,17 @@
 
 namespace kv20::session {
 
-struct WholeFile {
-    std::optional<std::string> bytes;   // the file's contents; empty when it could not be read
-    bool folder = false;                // the path names a folder
-    const char* not_regular = nullptr;  // "a FIFO", "a device", ... when it is no regular file
-    std::size_t too_big = 0;            // the limit it exceeds, when it is larger than that
-    int open_errno = 0;                 // why it would not open or be read (0: none given)
-};
-
-WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
+// The file's bytes, or why not in a run's words: "no such file" (a missing file, which the loader
+// acts on), "is a folder, not a file", "is a FIFO, not a regular file", "is larger than 8 MiB, the
+// most read from such a file", "cannot be read (Permission denied)".
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes);
 
 // Reads a regular file a line at a time, refused as read_whole_file refuses what is not a regular
 // file, without a limit on its size: each line (without its '\n') goes to each, and a line longer
 // than max_line_bytes goes cut to max_line_bytes + 1 bytes, so no line is held beyond that. The
 // first line each refuses ends the reading with its error; a file that cannot be read says so in
-// read_problem()'s words.
+// read_whole_file()'s words.
 Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
                        const std::function<Status(std::string_view line)>& each);
-
-// Why a file was not read, as a run's reader says it: "no such file", "is a folder, not a file",
-// else file_problem().
-std::string read_problem(const WholeFile& file);
-
-// Why the file was not read, other than being a folder: "is a FIFO, not a regular file", "is
-// larger than 8 MiB, the most read from such a file", "cannot be read (No such file ...)".
-std::string file_problem(const WholeFile& file);
 
 }  // namespace kv20::session

@@ -132,10 +132,8 @@ void Bench::given(const Step& input) {
         }
     }
     if (recorder_.recording()) {
-        recorder_.record(input);
-        if (!recorder_.recording()) {
-            report_problem("recording into " + recorder_.path() + ": " + recorder_.error());
-        }
+        if (const Status kept = recorder_.record(input); !kept)
+            report_problem("recording into " + recorder_.path() + ": " + kept.error());
     }
     lesson_.input(input, shown_);
     tell([&](BenchObserver& o) { o.input_given(input); });

@@ -43,12 +43,13 @@ Status Recorder::write(std::string_view text) {
     return written;
 }
 
-void Recorder::record(const Step& input) {
-    if (output_) (void)write(format_step(input) + '\n');
+Status Recorder::record(const Step& input) {
+    if (!output_) return {};
+    return write(format_step(input) + '\n');
 }
 
 Status Recorder::stop_at(SimTime t, const std::string& last_line, const LcdFrame& shown) {
-    if (!output_) return healthy() ? Status{} : Status{failure(error_)};
+    if (!output_) return error_.empty() ? Status{} : Status{failure(error_)};
     const std::string picture = end_picture_name(path_);
     const Status drawn = files_.write(picture, shown);
     if (!drawn) {

@@ -28,8 +28,8 @@ class Recorder {
     // inputs is refused before the file is touched: what it wrote would not replay the run.
     Status start(const std::string& name, InputHistory& given_so_far);
     // Appends one input; each line reaches the file at once, so a crash loses nothing given. A
-    // failed write ends the recording (healthy() turns false, error() says why).
-    void record(const Step& input);
+    // failed write ends the recording, and is the error (and stop_at's and stop's after it).
+    Status record(const Step& input);
     // Ends the recording at time t, which must be a time on which the session rests
     // (Session::resting_on_tick), with checks of what the window shows then: the last telemetry
     // line and the LCD, whose picture goes beside the file as NAME-end.pbm. A replay of the file
@@ -39,9 +39,6 @@ class Recorder {
     Status stop();
     bool recording() const { return output_ != nullptr; }
     const std::string& path() const { return path_; }
-    // False once a write has failed; the file is then closed.
-    bool healthy() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
 
   private:
     Status write(std::string_view text);

@@ -228,7 +228,8 @@ void LessonWindowTest::save_lines_writes_the_pane_as_lines_does() {
                             dialog->acceptMode() == QFileDialog::AcceptSave;
         dialog->selectFile(saved);
         static_cast<QDialog*>(dialog)->accept();  // as its "Save" button does
-        error = window.save_lines(nowhere);
+        const kv20::Status saved = window.save_lines(nowhere);
+        error = saved ? QString() : QString::fromStdString(saved.error());
         status = window.findChild<QLabel*>(QStringLiteral("LinesField"))->text();
     }));
     QCOMPARE(menu_entry, QStringLiteral("Save lines..."));
@@ -297,11 +298,14 @@ void LessonWindowTest::save_lines_follows_the_rule_of_every_output() {
     std::vector<QString> errors;
     std::vector<QString> statuses;
     QVERIFY(play_in_window(path, [&](MainWindow& window) {
-        reference_error = window.save_lines(QString::fromStdString(in_dir("reference")));
+        const auto save = [&](const std::string& name) {
+            const kv20::Status saved = window.save_lines(QString::fromStdString(name));
+            return saved ? QString() : QString::fromStdString(saved.error());
+        };
+        reference_error = save(in_dir("reference"));
         for (const auto& c : cases) {
             const mode_t before = ::umask(c.umask);
-            errors.push_back(window.save_lines(
-                QString::fromStdString(c.name[0] == '/' ? c.name : in_dir(c.name))));
+            errors.push_back(save(c.name[0] == '/' ? c.name : in_dir(c.name)));
             ::umask(before);
             statuses.push_back(window.findChild<QLabel*>(QStringLiteral("LinesField"))->text());
         }

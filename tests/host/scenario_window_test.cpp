@@ -31,6 +31,7 @@
 #include "host_tests.h"
 #include "native/disk_files.h"
 #include "native/headless.h"
+#include "program_answer.h"
 #include "screens/screens.h"
 #include "session/bench.h"
 #include "session/script_loader.h"
@@ -341,7 +342,7 @@ void ScenarioWindowTest::command_line() {
     QFETCH(int, code);
     QFETCH(QString, says);
     arguments.prepend(QStringLiteral("kv20"));
-    const CommandLineResult result = parse_command_line(arguments);
+    const ProgramAnswer result = answer_to(arguments);
     QCOMPARE(result.exit_code, code);
     QCOMPARE(result.done, code != 0);
     QVERIFY2(result.message.contains(says), qPrintable(result.message));
@@ -375,8 +376,7 @@ void ScenarioWindowTest::students_pair_with_the_run_before_them() {
          "--run 'b' has two students, 't' and 'u'"},
     };
     for (const auto& c : cases) {
-        const CommandLineResult result =
-            parse_command_line(QStringList{QStringLiteral("kv20")} + c.arguments);
+        const ProgramAnswer result = answer_to(QStringList{QStringLiteral("kv20")} + c.arguments);
         const QString what = c.arguments.join(QLatin1Char(' '));
         if (*c.says == '\0') {
             QVERIFY2(!result.done, qPrintable(what + ": " + result.message));
@@ -447,7 +447,7 @@ void ScenarioWindowTest::arguments_keep_their_bytes() {
         if (!utf8.contains(QChar::ReplacementCharacter)) QCOMPARE(arguments[1], utf8);
     }
     const char* argv[] = {"kv20", "--run", "caf\xe9.scenario", "--headless", "--lines", "\xff"};
-    const CommandLineResult result = parse_command_line(command_line_arguments(6, argv));
+    const ProgramAnswer result = answer_to(command_line_arguments(6, argv));
     QCOMPARE(result.exit_code, 0);
     QCOMPARE(result.options.run_file, std::string("caf\xe9.scenario"));
     QCOMPARE(result.options.lines_file, std::string("\xff"));

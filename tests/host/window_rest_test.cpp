@@ -23,6 +23,7 @@
 #include "host/window_hints.h"
 #include "host_tests.h"
 #include "lcd/text.h"
+#include "program_answer.h"
 #include "test_window.h"
 
 namespace kv20::host::test {
@@ -151,6 +152,7 @@ class WindowRestTest : public QObject {
     void fixed_size_offers_no_resize();
     void command_line_data();
     void command_line();
+    void help_lists_every_option_of_the_table();
     void program_refuses_a_bad_option_before_any_window_data();
     void program_refuses_a_bad_option_before_any_window();
 };
@@ -524,7 +526,7 @@ void WindowRestTest::command_line() {
     QFETCH(bool, on);
     QFETCH(bool, busy);
     arguments.prepend(QStringLiteral("kv20"));
-    const CommandLineResult result = parse_command_line(arguments);
+    const ProgramAnswer result = answer_to(arguments);
     QCOMPARE(result.done, done);
     QCOMPARE(result.exit_code, code);
     QVERIFY2(result.message.contains(says), qPrintable(result.message));
@@ -534,6 +536,29 @@ void WindowRestTest::command_line() {
     }
     QCOMPARE(result.options.switch_on, on);
     QCOMPARE(result.options.busy_loop, busy);
+}
+
+// The table of options is what --help (and the manual page made from it) lists: each option with
+// its value's name and its whole help, and the parser takes each one.
+void WindowRestTest::help_lists_every_option_of_the_table() {
+    const ProgramAnswer help = answer_to({QStringLiteral("kv20"), QStringLiteral("--help")});
+    QVERIFY(help.done);
+    const QString said = help.message.simplified();
+    QVERIFY(command_line_options().size() >= 14);
+    for (const OptionRow& row : command_line_options()) {
+        QString option = QStringLiteral("--") + QString::fromLatin1(row.name);
+        if (row.value != nullptr)
+            option += QStringLiteral(" <%1>").arg(QString::fromLatin1(row.value));
+        QVERIFY2(said.contains(option), qPrintable(option));
+        QVERIFY2(said.contains(QString::fromLatin1(row.help).simplified()), row.help);
+        // Known to the parser: an unknown option would be a mistake.
+        const ProgramAnswer taken =
+            answer_to({QStringLiteral("kv20"),
+                       QStringLiteral("--") + QString::fromLatin1(row.name) +
+                           (row.value != nullptr ? QStringLiteral("=x") : QString())});
+        QVERIFY2(!taken.message.contains(QStringLiteral("Unknown option")),
+                 qPrintable(taken.message));
+    }
 }
 
 void WindowRestTest::program_refuses_a_bad_option_before_any_window_data() {

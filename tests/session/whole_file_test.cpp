@@ -35,13 +35,12 @@ TEST(WholeFile, ARegularFileIsReadUpToItsLimitAndNotBeyond) {
         std::string bytes(c.size, 'x');
         for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i);
         const std::string path = dir.write("f", bytes);
-        const WholeFile file = read_whole_file(path, c.limit);
-        EXPECT_EQ(file.bytes.has_value(), c.read) << c.size << " of " << c.limit;
+        const Result<std::string> file = read_whole_file(path, c.limit);
+        EXPECT_EQ(file.ok(), c.read) << c.size << " of " << c.limit;
         if (c.read) {
-            EXPECT_EQ(*file.bytes, bytes) << c.size;
+            EXPECT_EQ(*file, bytes) << c.size;
         } else {
-            EXPECT_EQ(file.too_big, c.limit);
-            EXPECT_EQ(file_problem(file),
+            EXPECT_EQ(file.error(),
                       c.limit == 100
                           ? "is larger than 100 bytes, the most read from such a file"
                           : "is larger than 70000 bytes, the most read from such a file");
@@ -50,12 +49,14 @@ TEST(WholeFile, ARegularFileIsReadUpToItsLimitAndNotBeyond) {
 }
 
 TEST(WholeFile, TheLimitsAreNamedInKibAndMib) {
-    WholeFile scenario;
-    scenario.too_big = SCENARIO_FILE_MAX_BYTES;
-    EXPECT_EQ(file_problem(scenario), "is larger than 8 MiB, the most read from such a file");
-    WholeFile picture;
-    picture.too_big = 64 << 10;
-    EXPECT_EQ(file_problem(picture), "is larger than 64 KiB, the most read from such a file");
+    TempFolder dir;
+    const std::string big = dir.path("big");
+    std::ofstream{big}.put('x');
+    std::filesystem::resize_file(big, SCENARIO_FILE_MAX_BYTES + 1);  // sparse: nothing written
+    EXPECT_EQ(read_whole_file(big, SCENARIO_FILE_MAX_BYTES).error(),
+              "is larger than 8 MiB, the most read from such a file");
+    EXPECT_EQ(read_whole_file(big, 64 << 10).error(),
+              "is larger than 64 KiB, the most read from such a file");
 }
 
 // A FIFO nobody writes to: an ordinary open() would wait for a writer for ever.
@@ -71,9 +72,9 @@ TEST(WholeFile, AFifoIsRefusedWithoutWaitingForAWriter) {
         if (writer >= 0) ::close(writer);
         FAIL() << "reading a FIFO with no writer blocked";
     }
-    const WholeFile file = reading.get();
-    EXPECT_FALSE(file.bytes);
-    EXPECT_EQ(file_problem(file), "is a FIFO, not a regular file");
+    const Result<std::string> file = reading.get();
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), "is a FIFO, not a regular file");
 }
 
 TEST(WholeFile, DevicesFoldersAndAbsentFilesSayWhatTheyAre) {
@@ -84,13 +85,15 @@ TEST(WholeFile, DevicesFoldersAndAbsentFilesSayWhatTheyAre) {
     } cases[] = {
         {"/dev/zero", "is a device, not a regular file"},
         {"/dev/null", "is a device, not a regular file"},
-        {dir.path(""), "is a folder"},
-        {dir.path("absent"), "cannot be read (No such file or directory)"},
+        {dir.path(""), "is a folder, not a file"},
+        {dir.path("absent"), "no such file"},
     };
     for (const auto& c : cases) {
-        const WholeFile file = read_whole_file(c.path, SCENARIO_FILE_MAX_BYTES);
-        EXPECT_FALSE(file.bytes) << c.path;
-        EXPECT_EQ(file_problem(file), c.says) << c.path;
+        const Result<std::string> file = read_whole_file(c.path, SCENARIO_FILE_MAX_BYTES);
+        ASSERT_FALSE(file) << c.path;
+        EXPECT_EQ(file.error(), c.says) << c.path;
+        // Only a file that is not there is told apart: the loader says where it looked.
+        EXPECT_EQ(file.missing(), c.says == std::string("no such file")) << c.path;
     }
 }
 
