@@ -25,7 +25,7 @@ void present_changed_frame(benchmark::State& state) {
     host::QtPacer pacer;
     session::MemoryFiles files;
     session::Bench bench(pacer, files);
-    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+    host::MainWindow window(host::faceplate_image(), bench);
     window.show();
     // A busy picture, so no pixel is skipped; every other one differs in a byte.
     for (int i = 0; i < LCD_BYTES; ++i)
@@ -42,7 +42,7 @@ void present_unchanged_frame(benchmark::State& state) {
     host::QtPacer pacer;
     session::MemoryFiles files;
     session::Bench bench(pacer, files);
-    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+    host::MainWindow window(host::faceplate_image(), bench);
     window.show();
     for (int i = 0; i < LCD_BYTES; ++i)
         bench.instrument().frame.bytes[i] = static_cast<std::uint8_t>(i * 37);
@@ -55,7 +55,7 @@ void memo_append(benchmark::State& state) {
     host::QtPacer pacer;
     session::MemoryFiles files;
     session::Bench bench(pacer, files);
-    host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+    host::MainWindow window(host::faceplate_image(), bench);
     window.show();
     for (std::int64_t i = 0; i < state.range(0); ++i) bench.comm_append("FF 5 1 80 64 0 64");
     QApplication::processEvents();
@@ -72,7 +72,7 @@ void window_passes_per_second(benchmark::State& state) {
         session::MemoryFiles files;
         session::Bench bench(pacer, files);
         bench.set_rate(100);  // through the splash at once
-        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+        host::MainWindow window(host::faceplate_image(), bench);
         window.show();
         auto* off = window.findChild<QPushButton*>("Button2");
         const std::uint32_t& passes = window.instrument().hook_counts.hw_backlight_on;
@@ -124,7 +124,7 @@ void window_key_to_screen(benchmark::State& state) {
         session::MemoryFiles files;
         session::Bench bench(pacer, files);
         bench.set_rate(100);  // through the splash at once
-        host::MainWindow window(host::faceplate_decode(host::faceplate_jpeg()), bench);
+        host::MainWindow window(host::faceplate_image(), bench);
         KeyTiming timing;
         bench.add_observer(&timing);
         window.show();

@@ -93,7 +93,12 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
             return EXIT_USAGE;
         }
         prime_group_frame();
-        MainWindow window(faceplate_decode(faceplate_jpeg), run.bench());
+        const Result<QImage> faceplate = faceplate_decode(faceplate_jpeg);
+        if (!faceplate) {
+            show_error(QString::fromStdString(faceplate.error()));
+            return 1;
+        }
+        MainWindow window(*faceplate, run.bench());
         window.set_run(&run);
         StandardErrorReport report;
         run.bench().add_observer(&report);

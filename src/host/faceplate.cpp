@@ -1,6 +1,5 @@
 #include "host/faceplate.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "host/jpeg_image.h"
@@ -18,7 +17,7 @@ std::span<const unsigned char> faceplate_jpeg() {
     return {faceplate_jpeg_bytes, faceplate_jpeg_bytes_size};
 }
 
-QImage faceplate_decode(std::span<const unsigned char> jpeg) {
+Result<QImage> faceplate_decode(std::span<const unsigned char> jpeg) {
     // The compiled-in picture was decoded by the build, by the same decoder: its pixels, read in
     // place.
     constexpr int row_bytes = FACEPLATE_SIZE * 4;
@@ -27,18 +26,18 @@ QImage faceplate_decode(std::span<const unsigned char> jpeg) {
         return QImage(faceplate_pixel_bytes, FACEPLATE_SIZE, FACEPLATE_SIZE, row_bytes,
                       QImage::Format_RGB32);
     }
-    QImage picture;
-    try {
-        picture = jpeg_decode(jpeg);
-    } catch (const JpegError& e) {
-        throw std::runtime_error(std::string("The faceplate picture is damaged: ") + e.what());
-    }
-    if (picture.width() != FACEPLATE_SIZE || picture.height() != FACEPLATE_SIZE) {
-        throw std::runtime_error("The faceplate picture is " + std::to_string(picture.width()) +
-                                 " x " + std::to_string(picture.height()) +
-                                 " pixels instead of 310 x 310.");
+    Result<QImage> picture = jpeg_decode(jpeg);
+    if (!picture) return failure("The faceplate picture is damaged: " + picture.error());
+    if (picture->width() != FACEPLATE_SIZE || picture->height() != FACEPLATE_SIZE) {
+        return failure("The faceplate picture is " + std::to_string(picture->width()) + " x " +
+                       std::to_string(picture->height()) + " pixels instead of 310 x 310.");
     }
     return picture;
+}
+
+QImage faceplate_image() {
+    // The build made the pixels from these very bytes with this decoder, so this cannot fail.
+    return *faceplate_decode(faceplate_jpeg());
 }
 
 }  // namespace kv20::host

@@ -22,13 +22,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "faceplate_pixels: cannot read %s\n", argv[1]);
         return 1;
     }
-    QImage picture;
-    try {
-        picture = kv20::host::jpeg_decode(jpeg);
-    } catch (const kv20::host::JpegError& e) {
-        std::fprintf(stderr, "faceplate_pixels: %s: %s\n", argv[1], e.what());
+    const kv20::Result<QImage> decoded = kv20::host::jpeg_decode(jpeg);
+    if (!decoded) {
+        std::fprintf(stderr, "faceplate_pixels: %s: %s\n", argv[1], decoded.error().c_str());
         return 1;
     }
+    const QImage& picture = *decoded;
     constexpr int side = kv20::host::FACEPLATE_SIZE;
     if (picture.size() != QSize(side, side) || picture.format() != QImage::Format_RGB32) {
         std::fprintf(stderr, "faceplate_pixels: %s is not a %d x %d picture\n", argv[1], side,

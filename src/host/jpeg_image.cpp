@@ -67,12 +67,12 @@ bool decode_into(const unsigned char* data, unsigned long size, QImage* out, cha
 
 }  // namespace
 
-QImage jpeg_decode(std::span<const unsigned char> data) {
-    if (data.empty()) throw JpegError("the picture is empty");
+Result<QImage> jpeg_decode(std::span<const unsigned char> data) {
+    if (data.empty()) return failure("the picture is empty");
     QImage image;
     char message[JMSG_LENGTH_MAX] = {};
     if (!decode_into(data.data(), static_cast<unsigned long>(data.size()), &image, message)) {
-        throw JpegError(message);
+        return failure(message);
     }
     return image;
 }

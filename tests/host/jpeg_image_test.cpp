@@ -65,7 +65,9 @@ void JpegImageTest::decodes_pixels_where_the_encoder_put_them() {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x) quadrants.setPixelColor(x, y, colours[(y / 8) * 2 + x / 16]);
     }
-    const QImage decoded = jpeg_decode(encode_with_qt(quadrants));
+    const Result<QImage> read = jpeg_decode(encode_with_qt(quadrants));
+    QVERIFY2(read.ok(), read.ok() ? "" : read.error().c_str());
+    const QImage& decoded = *read;
     QCOMPARE(decoded.size(), QSize(32, 16));
     for (int q = 0; q < 4; ++q) {
         const QColor got = decoded.pixelColor((q % 2) * 16 + 8, (q / 2) * 8 + 4);
@@ -92,7 +94,7 @@ void JpegImageTest::faceplate_shows_its_parts_where_the_window_expects_them_data
 void JpegImageTest::faceplate_shows_its_parts_where_the_window_expects_them() {
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
-    const QImage picture = faceplate_decode(faceplate_jpeg());
+    const QImage picture = faceplate_image();
     QCOMPARE(picture.size(), QSize(FACEPLATE_SIZE, FACEPLATE_SIZE));
     const QColor got = picture.pixelColor(at);
     QVERIFY2(near(got, colour, 12), qPrintable(got.name()));
@@ -120,34 +122,31 @@ void JpegImageTest::damaged_picture_is_an_error_not_an_exit_data() {
 void JpegImageTest::damaged_picture_is_an_error_not_an_exit() {
     QFETCH(std::vector<unsigned char>, bytes);
     QFETCH(QString, words);
-    try {
-        jpeg_decode(bytes);
-        QFAIL("decoded a damaged picture");
-    } catch (const JpegError& e) {
-        QVERIFY2(QString::fromLatin1(e.what()).contains(words), e.what());
-    }
+    const Result<QImage> decoded = jpeg_decode(bytes);
+    QVERIFY2(!decoded, "decoded a damaged picture");
+    QVERIFY2(QString::fromStdString(decoded.error()).contains(words), decoded.error().c_str());
 }
 
 void JpegImageTest::faceplate_of_the_wrong_size_is_refused() {
     QImage small(40, 30, QImage::Format_RGB32);
     small.fill(Qt::white);
-    try {
-        faceplate_decode(encode_with_qt(small));
-        QFAIL("accepted a 40 x 30 faceplate");
-    } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromLatin1(e.what()).contains("40 x 30"), e.what());
-    }
+    const Result<QImage> faceplate = faceplate_decode(encode_with_qt(small));
+    QVERIFY2(!faceplate, "accepted a 40 x 30 faceplate");
+    QVERIFY2(QString::fromStdString(faceplate.error()).contains("40 x 30"),
+             faceplate.error().c_str());
 }
 
 // The build decodes the compiled-in faceplate; the program decodes any other picture itself.
 void JpegImageTest::compiled_in_faceplate_is_what_decoding_it_gives() {
-    const QImage built = faceplate_decode(faceplate_jpeg());
+    const QImage built = faceplate_image();
     const std::vector<unsigned char> copy = faceplate_bytes();
-    const QImage decoded = faceplate_decode(copy);
+    const Result<QImage> decoded = faceplate_decode(copy);
+    const Result<QImage> again = jpeg_decode(faceplate_jpeg());
+    QVERIFY(decoded.ok() && again.ok());
     QCOMPARE(built.format(), QImage::Format_RGB32);
-    QCOMPARE(built, jpeg_decode(faceplate_jpeg()));
-    QCOMPARE(built, decoded);
-    QVERIFY(built.constBits() != decoded.constBits());
+    QCOMPARE(built, *again);
+    QCOMPARE(built, *decoded);
+    QVERIFY(built.constBits() != decoded->constBits());
 }
 
 int run_jpeg_image_tests(int argc, char** argv) {

@@ -68,7 +68,7 @@ bool play_in_window(const QString& path, const std::function<void(MainWindow&)>&
     }
     QtPacer pacer;
     session::Bench bench(pacer, disk, std::move(*script));
-    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    MainWindow window(faceplate_image(), bench);
     if (watcher != nullptr) {
         watcher->window = &window;
         bench.add_observer(watcher);
@@ -462,7 +462,7 @@ void LessonWindowTest::making_a_lesson_loses_nothing_of_the_instructors_work() {
         QtPacer pacer;
         session::DiskFiles disk;
         session::Bench bench(pacer, disk);
-        MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+        MainWindow window(faceplate_image(), bench);
         window.show();
         if (!QTest::qWaitForWindowActive(&window)) return seen;
         bench.set_rate(20);

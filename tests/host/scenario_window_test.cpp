@@ -107,7 +107,7 @@ void ScenarioWindowTest::recording_through_the_controls_replays_the_same() {
     QtPacer pacer;
     session::DiskFiles disk;
     session::Bench bench(pacer, disk);
-    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    MainWindow window(faceplate_image(), bench);
     const kv20::Status started = bench.start_recording(path);
     QVERIFY2(started.ok(), started.error().c_str());
     window.show();
@@ -174,7 +174,7 @@ void ScenarioWindowTest::a_lesson_made_in_the_window_passes_with_its_student() {
     QtPacer pacer;
     session::DiskFiles disk;
     session::Bench bench(pacer, disk);
-    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    MainWindow window(faceplate_image(), bench);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     bench.set_rate(20);
@@ -238,7 +238,7 @@ void ScenarioWindowTest::a_scenario_plays_in_the_window_as_headless() {
     const std::size_t steps = script->steps.size();
     QtPacer pacer;
     session::Bench bench(pacer, disk, std::move(*script));
-    MainWindow window(faceplate_decode(faceplate_jpeg()), bench);
+    MainWindow window(faceplate_image(), bench);
     struct Failures : session::BenchObserver {
         std::vector<std::string> seen;
         void check_failed(const std::string& f) override { seen.push_back(f); }

@@ -126,7 +126,7 @@ class TestWindow : private TestRig, public MainWindow {
     // unless a test of pacing says so; tests that step the instrument pass by pass ask for the
     // never-waiting loop.
     explicit TestWindow(WindowOptions options = {.pace_splash = false, .busy_loop = false})
-        : TestRig(options), MainWindow(faceplate_decode(faceplate_jpeg()), rig_bench) {
+        : TestRig(options), MainWindow(faceplate_image(), rig_bench) {
         rig_bench.window = this;
     }
 

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     kv20::host::QtPacer pacer;
     kv20::session::MemoryFiles files;
     kv20::session::Bench bench(pacer, files);
-    kv20::host::MainWindow window(kv20::host::faceplate_decode(kv20::host::faceplate_jpeg()),
-                                  bench);
+    kv20::host::MainWindow window(kv20::host::faceplate_image(), bench);
     window.show();
     int code = 0;
     QTimer::singleShot(
