@@ -140,14 +140,9 @@ struct Inputs {
         // Otherwise nothing: the next pass rests.
     }
 
-    // power_on up to its run loop.
+    // "ON" up to its run loop, as the core does it.
     static void power_cycle(Instrument& in, RecordingHost& host) {
-        power_up_reset(in);
-        splash(in, host);
-        hw_alarm_off(in);
-        in.power_off = 0;
-        in.current_screen = screen_main;
-        in.cursor = 0;
+        ASSERT_TRUE(power_up(in, host));
     }
 };
 

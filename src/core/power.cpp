@@ -29,15 +29,19 @@ void power_up_reset(Instrument& in) {
     in.pending_key = KEY_NONE;
 }
 
-void power_on(Instrument& in, InstrumentHost& host) {
+bool power_up(Instrument& in, InstrumentHost& host) {
     power_up_reset(in);
     splash(in, host);
-    if (host.cycle_abandoned()) return;
+    if (host.cycle_abandoned()) return false;
     hw_alarm_off(in);
     in.power_off = 0;
     in.current_screen = screen_main;
     in.cursor = 0;
-    run_loop(in, host);
+    return true;
+}
+
+void power_on(Instrument& in, InstrumentHost& host) {
+    if (power_up(in, host)) run_loop(in, host);
 }
 
 namespace {

@@ -8,6 +8,9 @@ namespace kv20 {
 
 // The work of "ON": reset, splash, then passes until "OFF" (or until the host abandons the cycle).
 void power_on(Instrument& in, InstrumentHost& host);
+// "ON" up to the run loop: reset, splash, the main screen ready. False when the host abandoned the
+// cycle during the splash.
+bool power_up(Instrument& in, InstrumentHost& host);
 void power_up_reset(Instrument& in);
 void run_loop(Instrument& in, InstrumentHost& host);
 // One pass of the run loop; returns after the host has pumped its messages. The result says
