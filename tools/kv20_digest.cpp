@@ -21,6 +21,7 @@
 #include "formats/scenario.h"
 #include "screens/screens.h"
 #include "session/bench.h"
+#include "session/run.h"
 #include "session/session.h"
 
 namespace kv20 {
@@ -57,30 +58,38 @@ struct Observer {
 int play_headless(session::Script script, const Observer& observer) {
     class Listener : public session::BenchObserver {
       public:
-        Listener(const session::Bench& bench, const Observer& o) : bench_(bench), observer_(o) {}
+        Listener(const session::Run& run, const Observer& o) : run_(run), observer_(o) {}
         void presented(session::SimTime time, const LcdFrame& frame) override {
             observer_.present(time, frame);
         }
         void line_added(const std::string& line, const session::TelemetryRecord&) override {
-            observer_.line(bench_.now(), line.c_str());
+            observer_.line(run_.bench().now(), line.c_str());
         }
         void pass_ended(session::SimTime time, bool changed) override {
-            observer_.pass(time, changed, bench_.lamp_is_lit(), bench_.instrument().current_screen);
+            const session::Bench& bench = run_.bench();
+            observer_.pass(time, changed, bench.lamp_is_lit(), bench.instrument().current_screen);
         }
 
       private:
-        const session::Bench& bench_;
+        const session::Run& run_;
         const Observer& observer_;
     };
 
+    // Played as every host plays a run.
     session::InstantPacer pacer;
     session::MemoryFiles files;
-    session::Bench rig(pacer, files, std::move(script));
-    Listener listener(rig, observer);
-    rig.add_observer(&listener);
-    rig.stop_when_played = true;
-    rig.run();
-    return rig.session().report().failed;
+    session::RunPlan plan;
+    plan.stop_when_played = true;
+    session::Run run(pacer, files, std::move(script), plan);
+    if (const Status ready = run.set_up(); !ready) {
+        std::fprintf(stderr, "kv20_digest: %s\n", ready.error().c_str());
+        return 1;
+    }
+    Listener listener(run, observer);
+    run.bench().add_observer(&listener);
+    run.on_bench = [&](session::Bench& next) { next.add_observer(&listener); };
+    run.play();
+    return run.bench().session().report().failed;
 }
 
 // A deterministic random tour: mostly keys, now and then a switch, a new reading or a power cycle.
