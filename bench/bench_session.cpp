@@ -11,10 +11,18 @@
 #include "native/disk_files.h"
 #include "native/headless.h"
 #include "session/bench.h"
+#include "session/run.h"
 #include "session/session.h"
 
 namespace kv20 {
 namespace {
+
+// A run that ends once its script has been played, as a headless one does.
+session::RunPlan played() {
+    session::RunPlan plan;
+    plan.stop_when_played = true;
+    return plan;
+}
 
 // Switched on, the sensor at a cruising reading, then nothing until the last step's time.
 std::uint64_t run_seconds(std::uint64_t seconds) {
@@ -25,10 +33,9 @@ std::uint64_t run_seconds(std::uint64_t seconds) {
     script.steps = session::parse_scenario(text).steps;
     session::InstantPacer pacer;
     session::MemoryFiles files;
-    session::Bench bench(pacer, files, std::move(script));
-    bench.stop_when_played = true;
-    bench.run();
-    return bench.line_count();
+    session::Run run(pacer, files, std::move(script), played());
+    run.play();
+    return run.bench().line_count();
 }
 
 void scenario_24_hours_on(benchmark::State& state) {
@@ -57,10 +64,9 @@ void scenario_settled_second_with_text_check(benchmark::State& state) {
     for (auto _ : state) {
         session::InstantPacer pacer;
         session::MemoryFiles files;
-        session::Bench bench(pacer, files, script);
-        bench.stop_when_played = true;
-        bench.run();
-        if (bench.session().report().passed != static_cast<int>(seconds - 3)) {
+        session::Run run(pacer, files, script, played());
+        run.play();
+        if (run.bench().session().report().passed != static_cast<int>(seconds - 3)) {
             state.SkipWithError("a text check failed");
         }
     }

@@ -25,6 +25,7 @@
 #include "core/power.h"
 #include "formats/scenario.h"
 #include "session/bench.h"
+#include "session/run.h"
 #include "session/session.h"
 #include "typical.h"
 
@@ -150,13 +151,14 @@ std::uint64_t played_passes(const std::string& text, bool counted) {
     script.steps = session::parse_scenario(text).steps;
     session::InstantPacer pacer;
     session::MemoryFiles files;
-    session::Bench rig(pacer, files, std::move(script));
+    session::RunPlan plan;
+    plan.stop_when_played = true;
+    session::Run run(pacer, files, std::move(script), plan);
     PassCount count;
-    rig.add_observer(&count);
-    rig.stop_when_played = true;
-    const Instrument& in = rig.instrument();
+    run.bench().add_observer(&count);
+    const Instrument& in = run.bench().instrument();
     if (counted) CALLGRIND_TOGGLE_COLLECT;
-    rig.run();
+    run.play();
     if (counted) CALLGRIND_TOGGLE_COLLECT;
     for (const NamedScreen& named : screens)
         if (named.screen == in.current_screen) std::printf("screen %s\n", named.name);
