@@ -75,6 +75,13 @@ printf "%-62s %7d instr/pass%s\n" "a pass within an hour headless on the main sc
     "$(per_pass hour main)" "$(earlier hour_main)"
 printf "%-62s %7d instr/pass%s\n" "a pass within an hour headless on ASI SETUP" \
     "$(per_pass hour asi_setup)" "$(earlier hour_asi_setup)"
+# Parked on the ground: nothing the main screen shows changes, though the flashing phase flips at
+# every sample; an hour is 36000 ticks.
+parked_passes=$(per_pass hour parked)
+parked_total=$(awk '/^(summary|totals):/ {print $2; exit}' "$work/callgrind.out")
+printf "%-62s %7d instr/tick  (goal 800; was 2112 when the phase redrew)\n" \
+    "a tick parked on the main screen, nothing shown differently" "$((parked_total / 36000))"
+printf "%-62s %7d instr/pass\n" "  (a pass of it)" "$parked_passes"
 
 # The day is timed, not counted: under callgrind it would take minutes. bench/side_by_side.sh sets
 # it beside a build of an earlier commit run in turn on the same machine, the measure that counts

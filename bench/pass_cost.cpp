@@ -167,9 +167,11 @@ std::uint64_t played_passes(const std::string& text, bool counted) {
 
 // Switched on, the sensor at a cruising reading, the keys that open the screen, then nothing until
 // the last step.
-std::uint64_t scenario_passes(const std::string& keys, std::uint64_t seconds, bool counted) {
-    return played_passes(
-        "0 on\n3 sensor 800\n" + keys + std::to_string(seconds) + " expect-lamp dark\n", counted);
+std::uint64_t scenario_passes(const std::string& keys, std::uint64_t seconds, bool counted,
+                              int sensor = 800) {
+    return played_passes("0 on\n3 sensor " + std::to_string(sensor) + "\n" + keys +
+                             std::to_string(seconds) + " expect-lamp dark\n",
+                         counted);
 }
 
 // From the main screen: the menu, three items down to AIRSPEED SETUP, in, and nine rows down.
@@ -178,9 +180,11 @@ const char* const asi_setup_keys =
     "7 key cw\n7 key cw\n7 key cw\n7 key cw\n7 key cw\n7 key cw\n7 key cw\n7 key cw\n7 key cw\n";
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: kv20_pass_cost pass|drawn SCREEN N | states N | hour main|asi_setup | day "
-                 "| ramps FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: kv20_pass_cost pass|drawn SCREEN N | states N | hour main|parked|asi_setup | "
+        "day "
+        "| ramps FILE\n");
     return 2;
 }
 
@@ -212,13 +216,15 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "hour") == 0) {
         std::string keys;
+        // Parked: on the ground with the sensor at rest, nothing on the main screen changes.
+        const bool parked = std::strcmp(argv[2], "parked") == 0;
         if (std::strcmp(argv[2], "asi_setup") == 0) {
             keys = asi_setup_keys;
-        } else if (std::strcmp(argv[2], "main") != 0) {
+        } else if (std::strcmp(argv[2], "main") != 0 && !parked) {
             return usage();
         }
-        std::printf("passes %llu\n",
-                    static_cast<unsigned long long>(scenario_passes(keys, 3600, true)));
+        std::printf("passes %llu\n", static_cast<unsigned long long>(
+                                         scenario_passes(keys, 3600, true, parked ? 0 : 800)));
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "day") == 0) {

@@ -51,8 +51,14 @@ namespace {
 // function of its inputs, so it would draw the frame that is there and change nothing again.
 // Returns whether the frame changed.
 bool draw_screen(Instrument& in) {
+    // The flashing phase shows only while the alarm's condition holds (the main screen's airspeed
+    // and bar flash then); otherwise the screens draw as in the lit phase. The drawing takes it
+    // so, and its flips every 0.6 s draw nothing again while there is no alarm.
+    const std::uint8_t phase = in.blink_phase;
+    if (phase != 1 && !alarm_condition(in)) in.blink_phase = 1;
     DrawnFrom& memory = in.drawn_from;
     if (memory.valid == 1 && std::memcmp(memory.inputs, &in, DRAWING_INPUT_BYTES) == 0) {
+        in.blink_phase = phase;
         return false;
     }
     std::memcpy(memory.inputs, &in, DRAWING_INPUT_BYTES);
@@ -63,6 +69,7 @@ bool draw_screen(Instrument& in) {
     const bool changed_nothing =
         std::memcmp(memory.inputs, &in, DRAWING_INPUT_BYTES) == 0 && in.hook_counts == hooks;
     memory.valid = changed_nothing ? 1 : 0;
+    in.blink_phase = phase;
     return !(in.frame == before);
 }
 
