@@ -46,6 +46,13 @@ class StandardErrorReport : public session::BenchObserver {
     void problem(const std::string& what) override { std::cerr << "kv20: " << what << std::endl; }
 };
 
+// Sets the run up as its plan asks; what cannot be done is said on standard error.
+bool set_up(session::Run& run) {
+    const kv20::Status ready = run.set_up();
+    if (!ready) std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
+    return ready.ok();
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -88,10 +95,7 @@ int Application::run_window(std::span<const unsigned char> faceplate_jpeg,
         QtPacer pacer(!options.busy_loop);
         session::DiskFiles files;
         session::Run run(pacer, files, options.script, options.plan);
-        if (const kv20::Status ready = run.set_up(); !ready) {
-            std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
-            return EXIT_USAGE;
-        }
+        if (!set_up(run)) return EXIT_USAGE;
         prime_group_frame();
         const Result<QImage> faceplate = faceplate_decode(faceplate_jpeg);
         if (!faceplate) {
@@ -133,10 +137,7 @@ int run_without_display(link::BenchLinks& links, RunOptions options,
     session::DiskFiles files;
     session::Run run(pacer, files, std::move(options.script), options.plan);
     const QuitSignals quit_signals([&run] { run.bench().close(); });
-    if (const kv20::Status ready = run.set_up(); !ready) {
-        std::fprintf(stderr, "kv20: %s\n", ready.error().c_str());
-        return EXIT_USAGE;
-    }
+    if (!set_up(run)) return EXIT_USAGE;
     session::Bench& bench = run.bench();
     links.attach(bench);
     if (prepare) prepare(bench);

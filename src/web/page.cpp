@@ -570,7 +570,8 @@ int main() {
         rate = run.bench().rate();
         bench = nullptr;
         playing = nullptr;
-        // A recording under way ends with the run, and is handed over as it stands.
-        (void)run.finish();
+        // A recording under way ends with the run, and is handed over as it stands; what did not
+        // reach it whole is said.
+        say_problem(run.finish());
     }
 }
