@@ -1356,4 +1356,29 @@ test('figures: size, load to first frame, a pass against native, processor use w
   const share = ((await busy()) - t0) / ((Date.now() - w0) / 1000);
   figures.push(`the page's main thread while on and idle, over 5 s: ${(share * 100).toFixed(2)} % of a core`);
   await page.close();
+
+  // FlightGear feeding 60 values a second at x1, each a new airspeed, as a fast flight simulator
+  // would over its WebSocket.
+  const fg = await fakeFlightGear();
+  const fed = await open(null, undefined, { at: `?flightgear=127.0.0.1:${fg.port}` });
+  await fed.waitForFunction(() => /^On /.test(document.getElementById('status').textContent), { timeout: 20000 });
+  for (let i = 0; i < 100 && !fg.heard.length; ++i) await sleep(50);
+  const node = '/instrumentation/airspeed-indicator/indicated-speed-kt';
+  let sent = 0;
+  const feed = setInterval(() => {
+    const value = 80 + 40 * Math.sin(sent++ / 60);
+    fg.send(JSON.stringify({ path: node, name: 'indicated-speed-kt', value, type: 'double', index: 0, ts: 2, nChildren: 0 }));
+  }, 1000 / 60);
+  await sleep(2000);
+  const f0 = await (async () => (await fed.metrics()).TaskDuration)();
+  const s0 = sent;
+  const v0 = Date.now();
+  await sleep(10000);
+  const fedShare = ((await fed.metrics()).TaskDuration - f0) / ((Date.now() - v0) / 1000);
+  const rate = (sent - s0) / ((Date.now() - v0) / 1000);
+  clearInterval(feed);
+  figures.push(`FlightGear at ${rate.toFixed(0)} values a second, x1, over 10 s: the main thread at ` +
+    `${(fedShare * 100).toFixed(1)} % of a core (goal 20 %), the status "${await fed.$eval('#status', (e) => e.textContent.replace(/\s+/g, ' ').trim())}"`);
+  fg.close();
+  await fed.close();
 });

@@ -25,10 +25,16 @@ let tell = () => {};
 // What the status line says of the link: "" when there is none.
 let status = '';
 export const statusText = () => status;
+// Tells the field and the status line only what changed: at tens of values a second the words
+// mostly stay, and writing them again would lay the page out again each time.
+let said = null;
 function say(text) {
-  status = text;
   const bad = [...ignored].map(([why, n]) => `${n} ${why}`).join(', ');
-  $('fg-note').textContent = text ? `${text}${bad ? ` (ignored: ${bad})` : ''}` : '';
+  const note = text ? `${text}${bad ? ` (ignored: ${bad})` : ''}` : '';
+  if (text === status && note === said) return;
+  status = text;
+  said = note;
+  $('fg-note').textContent = note;
   tell();
 }
 
