@@ -2,11 +2,13 @@
 // shows exactly what a window that never waits shows. Also its keys, focus, status bar, the LCD
 // at any scaling, and the command line.
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -545,11 +547,18 @@ void WindowRestTest::help_lists_every_option_of_the_table() {
     QVERIFY(help.done);
     const QString said = help.message.simplified();
     QVERIFY(command_line_options().size() >= 14);
+    // The README's tables name every option too, so a new row is documented there as well.
+    QFile readme(QStringLiteral(KV20_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString documented = QString::fromUtf8(readme.readAll());
     for (const OptionRow& row : command_line_options()) {
         QString option = QStringLiteral("--") + QString::fromLatin1(row.name);
         if (row.value != nullptr)
             option += QStringLiteral(" <%1>").arg(QString::fromLatin1(row.value));
         QVERIFY2(said.contains(option), qPrintable(option));
+        const QRegularExpression in_readme(
+            QStringLiteral("`--%1\\b").arg(QString::fromLatin1(row.name)));
+        QVERIFY2(documented.contains(in_readme), row.name);
         QVERIFY2(said.contains(QString::fromLatin1(row.help).simplified()), row.help);
         // Known to the parser: an unknown option would be a mistake.
         const ProgramAnswer taken =
