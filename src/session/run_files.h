@@ -6,7 +6,6 @@
 // taken from its folder (Script::folder) before they get here.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "lcd/frame.h"
+#include "session/function_ref.h"
 #include "session/result.h"
 
 namespace kv20::session {
@@ -37,7 +37,7 @@ class Spool {
     virtual Status append(std::string_view text) = 0;
     // Hands everything appended so far to each, in pieces and in order; the first piece each
     // refuses ends the reading with its error.
-    virtual Status read(const std::function<Status(std::string_view piece)>& each) = 0;
+    virtual Status read(FunctionRef<Status(std::string_view piece)> each) = 0;
 };
 
 class RunFiles {
@@ -51,7 +51,7 @@ class RunFiles {
     // held. The first line each refuses ends the reading with that error. Here: read() whole, then
     // split, which is right where files are in memory anyway.
     virtual Status read_lines(const std::string& name, std::size_t max_line_bytes,
-                              const std::function<Status(std::string_view line)>& each);
+                              FunctionRef<Status(std::string_view line)> each);
     // A whole file written at once (a screenshot's PNG, a recording's end picture): a failed write
     // leaves what was there before.
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "session/function_ref.h"
 
 namespace kv20::session {
 
@@ -209,7 +209,7 @@ bool gives_captions(std::span<const Step> steps);
 
 // Hands each line of text (without its '\n'; the last one even when empty) to each, until each
 // returns false.
-void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each);
+void for_each_line(std::string_view text, FunctionRef<bool(std::string_view)> each);
 
 // Parses the whole text. Accepted beyond the bare format, because they are harmless: a UTF-8 byte
 // order mark at the start, CRLF line ends, tabs and runs of blanks between fields, trailing zeros

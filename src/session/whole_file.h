@@ -10,11 +10,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "session/function_ref.h"
 #include "session/result.h"
 
 namespace kv20::session {
@@ -40,7 +40,7 @@ WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
 // first line each refuses ends the reading with its error; a file that cannot be read says so in
 // read_problem()'s words.
 Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
-                       const std::function<Status(std::string_view line)>& each);
+                       FunctionRef<Status(std::string_view line)> each);
 
 // Why a file was not read, as a run's reader says it: "no such file", "is a folder, not a file",
 // else file_problem().
