@@ -1,7 +1,6 @@
 #include "formats/scenario.h"
 
 #include <array>
-#include <functional>
 
 #include "measure/sensor_reading.h"
 
@@ -790,7 +789,7 @@ bool gives_captions(std::span<const Step> steps) {
                        [](const Step& s) { return s.verb == Verb::say && !s.text().empty(); });
 }
 
-void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each) {
+void for_each_line(std::string_view text, FunctionRef<bool(std::string_view)> each) {
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         if (!each(text.substr(start, end == std::string_view::npos ? end : end - start))) return;

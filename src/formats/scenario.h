@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "core/instrument.h"
 #include "lcd/region.h"
 
@@ -203,7 +203,7 @@ bool gives_captions(std::span<const Step> steps);
 
 // Hands each line of text (without its '\n'; the last one even when empty) to each, until each
 // returns false.
-void for_each_line(std::string_view text, const std::function<bool(std::string_view)>& each);
+void for_each_line(std::string_view text, FunctionRef<bool(std::string_view)> each);
 
 // Parses the whole text. Accepted beyond the bare format, because they are harmless: a UTF-8 byte
 // order mark at the start, CRLF line ends, tabs and runs of blanks between fields, trailing zeros

@@ -210,7 +210,7 @@ class DiskSpool : public Spool {
         return write_pending();
     }
 
-    Status read(const std::function<Status(std::string_view piece)>& each) override {
+    Status read(FunctionRef<Status(std::string_view piece)> each) override {
         if (const Status written = write_pending(); !written) return written;
         std::string piece(64 * 1024, '\0');
         for (off_t at = 0; at < written_;) {
@@ -348,7 +348,7 @@ Result<std::string> DiskFiles::read(const std::string& name) {
 }
 
 Status DiskFiles::read_lines(const std::string& name, std::size_t max_line_bytes,
-                             const std::function<Status(std::string_view line)>& each) {
+                             FunctionRef<Status(std::string_view line)> each) {
     return read_file_lines(name, max_line_bytes, each);
 }
 

@@ -18,7 +18,7 @@ class DiskFiles : public RunFiles {
     Result<std::string> read(const std::string& name) override;
     // Streamed from the disk: a recording of any length, never held whole.
     Status read_lines(const std::string& name, std::size_t max_line_bytes,
-                      const std::function<Status(std::string_view line)>& each) override;
+                      FunctionRef<Status(std::string_view line)> each) override;
     // A name ending in .pbm gets a plain PBM, any other a PNG at twice the LCD's size.
     Status write(const std::string& name, const LcdFrame& frame) override;
     Result<std::unique_ptr<TextOutput>> open_text(const std::string& name) override;

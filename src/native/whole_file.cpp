@@ -133,7 +133,7 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
 }
 
 Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
-                       const std::function<Status(std::string_view line)>& each) {
+                       FunctionRef<Status(std::string_view line)> each) {
     WholeFile refused;
     struct stat status {};
     const Descriptor file = open_regular(path, refused, status);

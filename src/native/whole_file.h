@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/function_ref.h"
 #include "base/result.h"
 #include "formats/picture.h"
 #include "formats/scenario.h"
@@ -31,6 +31,6 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
 // first line each refuses ends the reading with its error; a file that cannot be read says so in
 // read_whole_file()'s words.
 Status read_file_lines(const std::string& path, std::size_t max_line_bytes,
-                       const std::function<Status(std::string_view line)>& each);
+                       FunctionRef<Status(std::string_view line)> each);
 
 }  // namespace kv20::session

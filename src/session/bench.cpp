@@ -481,7 +481,7 @@ Status Bench::start_recording(const std::string& path) {
     return started;
 }
 
-Status Bench::for_each_input_so_far(const std::function<void(const Step& input)>& each) {
+Status Bench::for_each_input_so_far(FunctionRef<void(const Step& input)> each) {
     return history_.for_each(each);
 }
 

@@ -11,11 +11,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "base/result.h"
 #include "core/host.h"
 #include "core/instrument.h"
@@ -181,7 +181,7 @@ class Bench : public InstrumentHost, public SessionTarget {
     // Every input and caption given since the run began, in the order given, with the times they
     // acted at: playing them from the start gives the same run. Read back from the run's spool,
     // one step at a time; an error when an input could not be kept (a problem told at the time).
-    Status for_each_input_so_far(const std::function<void(const Step& input)>& each);
+    Status for_each_input_so_far(FunctionRef<void(const Step& input)> each);
     // The same, all at once: as much memory as the steps, so for a run of any length prefer the
     // above.
     Result<std::vector<Step>> inputs_so_far();

@@ -23,13 +23,13 @@ Status InputHistory::add(const Step& input) {
     return {};
 }
 
-Status InputHistory::read_text(const std::function<Status(std::string_view piece)>& each) {
+Status InputHistory::read_text(FunctionRef<Status(std::string_view piece)> each) {
     if (!lost_.empty()) return failure(lost_);
     if (!spool_) return {};
     return spool_->read(each);
 }
 
-Status InputHistory::for_each(const std::function<void(const Step& input)>& each) {
+Status InputHistory::for_each(FunctionRef<void(const Step& input)> each) {
     std::string partial;  // a line cut by the end of a piece
     int place = 0;
     const auto take_line = [&](std::string_view line) -> Status {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/function_ref.h"
 #include "base/result.h"
 #include "formats/scenario.h"
 #include "session/run_files.h"
@@ -31,10 +31,10 @@ class InputHistory {
     std::uint64_t size() const { return count_; }
 
     // The history as text, "TIME VERB ...\n" a step, handed over in pieces.
-    Status read_text(const std::function<Status(std::string_view piece)>& each);
+    Status read_text(FunctionRef<Status(std::string_view piece)> each);
     // The history as steps, one at a time, in the order given. A step's line is its place in the
     // history, from 1.
-    Status for_each(const std::function<void(const Step& input)>& each);
+    Status for_each(FunctionRef<void(const Step& input)> each);
 
   private:
     RunFiles& files_;

@@ -23,7 +23,7 @@ std::string file_stem(const std::string& path) {
 }
 
 Status RunFiles::read_lines(const std::string& name, std::size_t max_line_bytes,
-                            const std::function<Status(std::string_view line)>& each) {
+                            FunctionRef<Status(std::string_view line)> each) {
     const auto text = read(name);
     if (!text) return Error{text.error()};
     const std::string_view all = *text;
@@ -96,9 +96,7 @@ class MemorySpool : public Spool {
         text_ += text;
         return {};
     }
-    Status read(const std::function<Status(std::string_view piece)>& each) override {
-        return each(text_);
-    }
+    Status read(FunctionRef<Status(std::string_view piece)> each) override { return each(text_); }
 
   private:
     std::string text_;

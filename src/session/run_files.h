@@ -6,13 +6,13 @@
 // taken from its folder (Script::folder) before they get here.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/function_ref.h"
 #include "base/output.h"
 #include "base/result.h"
 #include "lcd/frame.h"
@@ -28,7 +28,7 @@ class Spool {
     virtual Status append(std::string_view text) = 0;
     // Hands everything appended so far to each, in pieces and in order; the first piece each
     // refuses ends the reading with its error.
-    virtual Status read(const std::function<Status(std::string_view piece)>& each) = 0;
+    virtual Status read(FunctionRef<Status(std::string_view piece)> each) = 0;
 };
 
 class RunFiles {
@@ -42,7 +42,7 @@ class RunFiles {
     // held. The first line each refuses ends the reading with that error. Here: read() whole, then
     // split, which is right where files are in memory anyway.
     virtual Status read_lines(const std::string& name, std::size_t max_line_bytes,
-                              const std::function<Status(std::string_view line)>& each);
+                              FunctionRef<Status(std::string_view line)> each);
     // A whole file written at once (a screenshot's PNG, a recording's end picture): a failed write
     // leaves what was there before.
     virtual Status write(const std::string& name, const LcdFrame& frame) = 0;

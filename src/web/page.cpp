@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/power.h"
 #include "formats/picture.h"
@@ -175,10 +176,8 @@ class PageText : public kv20::TextOutput {
 // the page's script; a recording's end picture is a PBM made here.
 class PageFiles : public session::RunFiles {
   public:
-    PageFiles() { picked.by_file_name = true; }
     kv20::Result<std::string> read(const std::string& name) override {
-        auto bytes = picked.read(name);
-        if (bytes) return bytes;
+        if (const std::string* bytes = find(session::file_name(name))) return *bytes;
         // Whoever opened a link has no files to pick: only the lesson's author can send them.
         if (via_link) {
             return kv20::failure(
@@ -201,8 +200,28 @@ class PageFiles : public session::RunFiles {
             std::make_unique<PageText>(session::file_name(name)));
     }
 
-    session::MemoryFiles picked;
+    // A file picked again replaces the one picked before under its name.
+    void pick(std::string name, std::string bytes) {
+        if (std::string* held = find(name)) {
+            *held = std::move(bytes);
+        } else {
+            picked_.emplace_back(std::move(name), std::move(bytes));
+        }
+    }
+
     bool via_link = false;  // the scenario loading came in a link
+
+  private:
+    // The picked files in a short list, not a map: a scenario picks a handful, and the page's
+    // module then holds no map's code.
+    std::string* find(const std::string& name) {
+        for (auto& [file, bytes] : picked_) {
+            if (file == name) return &bytes;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::pair<std::string, std::string>> picked_;
 };
 
 BrowserPacer pacer;
@@ -432,8 +451,7 @@ EMSCRIPTEN_KEEPALIVE int kv20_sensor_for(int speed, int unit) {
 // A file picked with a scenario: a picture (the page turns a PNG screenshot into PBM), or the
 // scenario itself, as the bytes the file holds.
 EMSCRIPTEN_KEEPALIVE void kv20_pick(const char* name, const char* bytes, int size) {
-    files.picked.files[session::file_name(name)] =
-        std::string(bytes, static_cast<std::size_t>(size));
+    files.pick(session::file_name(name), std::string(bytes, static_cast<std::size_t>(size)));
 }
 
 // Loads the picked scenario named name as every host does; on success the run starts afresh
